@@ -1,0 +1,40 @@
+# Test helpers shared by every test folder.
+#
+#   vx_add_native_test(name SOURCES a.cpp ... [LIBS lib ...])
+#       a GoogleTest program of the native build (sanitizers on), tests named "native.<Suite>.<Case>"
+#   vx_add_wine_test(name SOURCES a.cpp ... [LIBS lib ...] [RESOURCES] [WINDOWS_VERSION winxp|win7|win10])
+#       a GoogleTest program of the Windows build, run under Wine through the emulator wrapper,
+#       tests named "wine.<Suite>.<Case>". RESOURCES links the library's resources (dialogs,
+#       strings) into the program. WINDOWS_VERSION makes Wine report that version to it.
+include(GoogleTest)
+
+function(vx_add_native_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  gtest_discover_tests(${name} TEST_PREFIX "native." DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+endfunction()
+
+function(vx_add_wine_test name)
+  cmake_parse_arguments(T "RESOURCES" "WINDOWS_VERSION" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  set(srcs ${T_SOURCES})
+  if(T_RESOURCES)
+    list(APPEND srcs $<TARGET_OBJECTS:varnex_resources>)
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  if(T_WINDOWS_VERSION)
+    list(APPEND T_PROPERTIES ENVIRONMENT "VX_WINDOWS_VERSION=${T_WINDOWS_VERSION}")
+  endif()
+  gtest_discover_tests(${name} TEST_PREFIX "wine." DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 120 ${T_PROPERTIES})
+endfunction()
+
+# A test of platform-neutral code: built natively (under the sanitizers) and for Windows (Wine).
+function(vx_add_neutral_test name)
+  if(VX_WINDOWS)
+    vx_add_wine_test(${name} ${ARGN})
+  else()
+    vx_add_native_test(${name} ${ARGN})
+  endif()
+endfunction()

@@ -1,0 +1,35 @@
+// Worker thread object: created suspended by AfxBeginThread when asked, resumed by its owner,
+// and, with auto-delete cleared, joined and deleted by its owner after the thread has ended.
+#pragma once
+
+#include <windows.h>
+
+typedef UINT (*AFX_THREADPROC)(LPVOID);
+
+class CWinThread {
+public:
+    CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam);
+    ~CWinThread();
+    CWinThread(const CWinThread&) = delete;
+    CWinThread& operator=(const CWinThread&) = delete;
+
+    DWORD ResumeThread() { return ::ResumeThread(m_hThread); }
+    BOOL SetThreadPriority(int nPriority) { return ::SetThreadPriority(m_hThread, nPriority); }
+
+    HANDLE m_hThread = nullptr;
+    DWORD m_nThreadID = 0;
+    // When set (the default), the object deletes itself when its thread ends.
+    BOOL m_bAutoDelete = TRUE;
+
+private:
+    friend CWinThread* AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
+    static unsigned __stdcall Entry(void* pThis);
+
+    AFX_THREADPROC m_pfnThreadProc;
+    LPVOID m_pThreadParams;
+};
+
+// Starts pfnThreadProc(pParam) on a new thread; with CREATE_SUSPENDED in dwCreateFlags it waits
+// for ResumeThread. Returns null when the thread cannot be created.
+CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
+                           UINT nStackSize = 0, DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything: the native tree (sanitizers), the Wine prefix, and the Windows tree.
+# Usage: scripts/build.sh   (from anywhere; outputs under build/)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+
+bash "$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build/native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build/native"
+
+bash "$root/scripts/setup-wine.sh" "$build/wineprefix"
+
+cmake -S "$root" -B "$build/win32" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
+  -DVX_NATIVE_BUILD_DIR="$build/native" -DVX_WINEPREFIX="$build/wineprefix" >/dev/null
+cmake --build "$build/win32"
