@@ -3,7 +3,8 @@
 # Usage: scripts/build.sh   (from anywhere; outputs under build/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build"
+# VX_BUILD_DIR lets several checkouts or people build side by side (default: build/).
+build="${VX_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/install-deps.sh"
 
