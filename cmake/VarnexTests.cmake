@@ -2,11 +2,13 @@
 #
 #   vx_add_native_test(name SOURCES a.cpp ... [LIBS lib ...])
 #       a GoogleTest program of the native build (sanitizers on), tests named "native.<Suite>.<Case>"
-#   vx_add_wine_test(name SOURCES a.cpp ... [LIBS lib ...] [RESOURCES] [WINDOWS_VERSION winxp|win7|win10])
+#   vx_add_wine_test(name SOURCES a.cpp ... [LIBS lib ...] [RESOURCES] [SERVICE] [WINDOWS_VERSION winxp|win7|win10])
 #       a GoogleTest program of the Windows build, run under Wine through the emulator wrapper,
 #       tests named "wine.<Suite>.<Case>". RESOURCES links the library's resources (dialogs,
 #       strings) into the program. WINDOWS_VERSION makes Wine report that version to it.
+#       SERVICE runs its tests with the reference service up (cmake/VarnexService.cmake).
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/VarnexService.cmake)
 
 function(vx_add_native_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
@@ -16,18 +18,28 @@ function(vx_add_native_test name)
 endfunction()
 
 function(vx_add_wine_test name)
-  cmake_parse_arguments(T "RESOURCES" "WINDOWS_VERSION" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "RESOURCES;SERVICE" "WINDOWS_VERSION" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   set(srcs ${T_SOURCES})
   if(T_RESOURCES)
     list(APPEND srcs $<TARGET_OBJECTS:varnex_resources>)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  set(env "")
+  if(T_SERVICE)
+    vx_service_environment(env)
+    list(APPEND T_PROPERTIES FIXTURES_REQUIRED ${VX_SERVICE_FIXTURE})
+  endif()
   if(T_WINDOWS_VERSION)
-    list(APPEND T_PROPERTIES ENVIRONMENT "VX_WINDOWS_VERSION=${T_WINDOWS_VERSION}")
+    list(APPEND env "VX_WINDOWS_VERSION=${T_WINDOWS_VERSION}")
+  endif()
+  if(env)
+    # One ENVIRONMENT value; its list separators must survive gtest_discover_tests.
+    string(REPLACE ";" "\\;" env "${env}")
+    list(APPEND T_PROPERTIES ENVIRONMENT "${env}")
   endif()
   gtest_discover_tests(${name} TEST_PREFIX "wine." DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 120 ${T_PROPERTIES})
+                       PROPERTIES TIMEOUT 60 ${T_PROPERTIES})
 endfunction()
 
 # A test of platform-neutral code: built natively (under the sanitizers) and for Windows (Wine).

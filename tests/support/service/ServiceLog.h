@@ -1,0 +1,28 @@
+#pragma once
+// Reading the reference service's request log ("GET /__requests": one JSON object per line).
+// Platform-neutral: used by the native tests of the service and by the Wine tests.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct CRecordedRequest {
+    uint64_t nSeq = 0;
+    std::string strMethod, strTarget, strPath, strVersion;
+    bool bTls = false;
+    std::string strServerName;  // TLS server name the client sent, "" when none
+    int nPort = 0;              // the service port it arrived on
+    std::vector<std::pair<std::string, std::string>> headers;  // as received, raw bytes
+    uint64_t nBodyLength = 0;
+    std::string strSaved;  // file holding the request body, when the query asked to keep it
+    bool bAnswered = false;
+    uint64_t nBodySent = 0;
+
+    // Value of the first header named name (case-insensitive); "" when absent.
+    std::string Header(const std::string& name) const;
+    bool HasHeader(const std::string& name) const;
+};
+
+// Parses the log text; false when a line is not a request record (what stays in out is what
+// parsed before it).
+bool ParseRequestLog(const std::string& text, std::vector<CRecordedRequest>& out);
