@@ -1,0 +1,6 @@
+#pragma once
+#include <string>
+
+// Standard Base64 (RFC 4648 alphabet, '=' padding, no line breaks): header values must stay on
+// one line.
+std::string Base64Encode(const std::string& data);

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The service's side of the record encryption of a download body: each plaintext record is
+// encrypted on its own into one body record (the client decrypts record by record).
+class CRecordCipher {
+public:
+    virtual ~CRecordCipher() = default;
+    // Plaintext bytes that make one full body record.
+    virtual size_t PlainRecordSize() const = 0;
+    // Ciphertext length of a plaintext record of n bytes (lets the body length be announced).
+    virtual uint64_t CipherSize(size_t n) const = 0;
+    virtual bool Encrypt(const char* plain, size_t n, std::string& cipher) = 0;
+};
+
+// The cipher of the security module stand-in, or nullptr when the service was built without
+// it (then record bodies are refused with 501).
+std::shared_ptr<CRecordCipher> CreateRecordCipher();

@@ -1,0 +1,35 @@
+#pragma once
+#include <httplib.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "service/BodySource.h"
+
+// How the service answers one request, read from the request's query (the keys are listed in
+// service/README.md). A test chooses the behaviour per request, so one running service serves
+// every test.
+struct CResponsePlan {
+    int nStatus = 200;
+    int nDelayMs = 0;  // before the answer (for a POST: after its body was read)
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string strRedirect;
+    std::unique_ptr<CBodySource> pBody;  // null: empty body
+    size_t nChunk = 65536;               // body bytes per write
+    int nPauseMs = 0;                    // between two chunks
+    int nBodyDelayMs = 0;                // after the headers, before the first chunk
+    bool bChunked = false;               // Transfer-Encoding: chunked instead of Content-Length
+    int64_t nCutAt = -1;                 // close the connection after this many body bytes
+    bool bSaveBody = false;              // keep a POST body in a file
+    std::string strError;                // the query itself is wrong: answer 400 with this
+};
+
+struct CServiceConfig {
+    std::string strRootDir;  // files a test may ask for by name ("file=")
+    std::string strDataDir;  // where kept request bodies go
+};
+
+CResponsePlan MakeResponsePlan(const httplib::Params& query, const CServiceConfig& config);

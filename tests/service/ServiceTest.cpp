@@ -1,0 +1,265 @@
+// The reference service honours each behaviour a test can ask for, and records what it got.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/ssl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "ServiceProcess.h"
+#include "tests/support/service/ServiceLog.h"
+
+namespace {
+
+const std::string kCerts = VX_TEST_CERT_DIR;
+
+class ServiceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_root = "/tmp/vx-service-root-" + std::to_string(getpid());
+        mkdir(s_root.c_str(), 0700);
+        std::ofstream(s_root + "/plain.txt") << "file body\n";
+        s_service = new CServiceProcess;
+        ASSERT_TRUE(s_service->Start({"--https-port", "0", "--cert", kCerts + "/localhost.pem",
+                                      "--key", kCerts + "/localhost.key", "--other-cert",
+                                      kCerts + "/other.pem", "--other-key", kCerts + "/other.key",
+                                      "--root", s_root}));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_service;
+        s_service = nullptr;
+        std::remove((s_root + "/plain.txt").c_str());
+        rmdir(s_root.c_str());
+    }
+    void SetUp() override { ASSERT_TRUE(s_service && s_service->m_nHttpPort > 0); }
+
+    static httplib::Client Plain()
+    {
+        httplib::Client c("127.0.0.1", s_service->m_nHttpPort);
+        c.set_read_timeout(10, 0);
+        return c;
+    }
+    // The requests of this test only: every test uses its own path prefix.
+    static std::vector<CRecordedRequest> Log(const std::string& prefix)
+    {
+        auto res = Plain().Get(("/__requests?prefix=" + prefix).c_str());
+        std::vector<CRecordedRequest> out;
+        EXPECT_TRUE(res && ParseRequestLog(res->body, out));
+        return out;
+    }
+
+    static CServiceProcess* s_service;
+    static std::string s_root;
+};
+CServiceProcess* ServiceTest::s_service = nullptr;
+std::string ServiceTest::s_root;
+
+TEST_F(ServiceTest, AnswersWithTheStatusAndHeadersTheQueryAsksFor)
+{
+    struct Case {
+        const char* query;
+        int status;
+        const char* header;
+        std::string value;  // expected; "<absent>" when the header must be missing
+    } cases[] = {
+        {"status=404", 404, "PEMU-Error-Code", "<absent>"},
+        {"status=206&error_code=[00]%20ok", 206, "PEMU-Error-Code", "[00] ok"},
+        {"error_code_b64=[00]%20ok&encrypt=BASE64", 200, "PEMU-Error-Code", "WzAwXSBvaw=="},
+        {"error_code_b64=[00]%20ok&encrypt=BASE64", 200, "PEMU_HEADER_ENCRYPT", "BASE64"},
+        {"encrypt=", 200, "PEMU_HEADER_ENCRYPT", ""},
+        {"file_length=12345", 200, "PEMU-File-Length", "12345"},
+        {"size=3232&file_length=auto", 200, "PEMU-File-Length", "3232"},
+        {"header=X-Extra:a%20b", 200, "X-Extra", "a b"},
+        {"header=X-Text:%C7%D1", 200, "X-Text", "\xC7\xD1"},  // raw CP949 bytes pass through
+        {"header_b64=X-Enc:%C7%D1", 200, "X-Enc", "x9E="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        auto res = Plain().Get((std::string("/status/x?") + c.query).c_str());
+        ASSERT_TRUE(res);
+        EXPECT_EQ(c.status, res->status);
+        if (c.value == "<absent>")
+            EXPECT_FALSE(res->has_header(c.header));
+        else
+            EXPECT_EQ(c.value, res->get_header_value(c.header));
+    }
+    // Values of any length, for the 255/256-byte limits of the client: "0123456789" repeated.
+    auto res = Plain().Get("/status/long?header_len=PEMU-Error-Code:256");
+    ASSERT_TRUE(res);
+    const std::string value = res->get_header_value("PEMU-Error-Code");
+    ASSERT_EQ(256u, value.size());
+    EXPECT_EQ("0123456789", value.substr(250 - 10, 10));
+
+    auto bad = Plain().Get("/status/bad?status=abc");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(400, bad->status);
+}
+
+TEST_F(ServiceTest, DelaysTheAnswerAndPacesTheBody)
+{
+    using Clock = std::chrono::steady_clock;
+    auto t0 = Clock::now();
+    auto res = Plain().Get("/pace/delay?delay_ms=400");
+    ASSERT_TRUE(res);
+    EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(400));
+
+    // 4 chunks of 1000 bytes with 150 ms between them; the client sees them arrive apart.
+    std::vector<std::pair<Clock::time_point, size_t>> arrivals;
+    t0 = Clock::now();
+    std::string body;
+    res = Plain().Get("/pace/body?size=4000&chunk=1000&pause_ms=150", [&](const char* d, size_t n) {
+        arrivals.emplace_back(Clock::now(), n);
+        body.append(d, n);
+        return true;
+    });
+    ASSERT_TRUE(res);
+    ASSERT_EQ(4000u, body.size());
+    for (size_t i = 0; i < body.size(); ++i)
+        ASSERT_EQ(static_cast<char>(i % 251), body[i]) << "at " << i;
+    EXPECT_GE(arrivals.back().first - t0, std::chrono::milliseconds(450));
+    EXPECT_GE(arrivals.size(), 4u);
+}
+
+TEST_F(ServiceTest, ServesBodiesOfEachKind)
+{
+    auto res = Plain().Get("/kinds/text?body=hello%0A");
+    ASSERT_TRUE(res);
+    EXPECT_EQ("hello\n", res->body);
+
+    res = Plain().Get("/kinds/chunked?size=70000&chunked=1");
+    ASSERT_TRUE(res);
+    EXPECT_EQ("chunked", res->get_header_value("Transfer-Encoding"));
+    EXPECT_EQ(70000u, res->body.size());
+
+    res = Plain().Get("/kinds/file?file=plain.txt&file_length=auto");
+    ASSERT_TRUE(res);
+    EXPECT_EQ("file body\n", res->body);
+    EXPECT_EQ("10", res->get_header_value("PEMU-File-Length"));
+
+    for (const char* q : {"file=missing.bin", "file=../etc/passwd"}) {
+        res = Plain().Get((std::string("/kinds/bad?") + q).c_str());
+        ASSERT_TRUE(res);
+        EXPECT_NE(200, res->status) << q;
+    }
+
+    // A body cut short: the connection closes before the announced length.
+    res = Plain().Get("/kinds/cut?size=10000&chunk=1000&cut_at=3000");
+    EXPECT_FALSE(res);
+    auto log = Log("/kinds/cut");
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ(3000u, log[0].nBodySent);
+    EXPECT_FALSE(log[0].bAnswered);
+}
+
+TEST_F(ServiceTest, Redirects)
+{
+    auto res = Plain().Get("/redirect/a?redirect=/redirect/b%3Fsize%3D5");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(302, res->status);
+    EXPECT_EQ("/redirect/b?size=5", res->get_header_value("Location"));
+    res = Plain().Get("/redirect/a?redirect=/elsewhere&status=307");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(307, res->status);
+}
+
+TEST_F(ServiceTest, RecordsEveryRequestAndForgetsThemOnReset)
+{
+    httplib::Headers headers = {{"Accept", "*/*"}, {"X-Probe", "\xC7\xD1 1"}};
+    ASSERT_TRUE(Plain().Get("/record/get?size=10", headers));
+    std::string upload(100000, 'u');
+    auto res = Plain().Post("/record/post?save=1&error_code=[00]%20done",
+                            httplib::Headers{{"FILE_NAME", "a.txt"}}, upload, "application/octet-stream");
+    ASSERT_TRUE(res);
+    EXPECT_EQ("[00] done", res->get_header_value("PEMU-Error-Code"));
+
+    auto log = Log("/record/");
+    ASSERT_EQ(2u, log.size());
+    EXPECT_EQ("GET", log[0].strMethod);
+    EXPECT_EQ("/record/get?size=10", log[0].strTarget);
+    EXPECT_EQ("/record/get", log[0].strPath);
+    EXPECT_EQ("HTTP/1.1", log[0].strVersion);
+    EXPECT_FALSE(log[0].bTls);
+    EXPECT_EQ("*/*", log[0].Header("accept"));
+    EXPECT_EQ("\xC7\xD1 1", log[0].Header("X-Probe"));
+    EXPECT_TRUE(log[0].bAnswered);
+    EXPECT_EQ(10u, log[0].nBodySent);
+
+    EXPECT_EQ("POST", log[1].strMethod);
+    EXPECT_EQ(100000u, log[1].nBodyLength);
+    EXPECT_EQ("a.txt", log[1].Header("FILE_NAME"));
+    std::ifstream kept(log[1].strSaved, std::ios::binary);
+    std::string keptBody((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(upload, keptBody);
+    std::remove(log[1].strSaved.c_str());
+
+    EXPECT_EQ(0u, Log("/__").size());  // the log's own routes are not recorded
+    ASSERT_TRUE(Plain().Post("/__reset", "", "text/plain"));
+    EXPECT_TRUE(Log("/").empty());
+}
+
+// Handshake with an optional server name; returns the common name the service presented.
+std::string PresentedName(int port, const char* serverName)
+{
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    BIO* bio = BIO_new_ssl_connect(ctx);
+    BIO_set_conn_hostname(bio, ("127.0.0.1:" + std::to_string(port)).c_str());
+    SSL* ssl = nullptr;
+    BIO_get_ssl(bio, &ssl);
+    if (serverName)
+        SSL_set_tlsext_host_name(ssl, serverName);
+    std::string cn;
+    if (BIO_do_handshake(bio) == 1) {
+        X509* cert = SSL_get1_peer_certificate(ssl);
+        char buf[256] = {};
+        X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, buf, sizeof buf);
+        cn = buf;
+        X509_free(cert);
+    }
+    BIO_free_all(bio);
+    SSL_CTX_free(ctx);
+    return cn;
+}
+
+TEST_F(ServiceTest, ServesTlsWithTheLocalhostCertificateOnlyToClientsNamingLocalhost)
+{
+    httplib::SSLClient tls("localhost", s_service->m_nHttpsPort);
+    tls.set_ca_cert_path((kCerts + "/ca.pem").c_str());
+    tls.enable_server_certificate_verification(true);
+    auto res = tls.Get("/tls/get?error_code=x");
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ("x", res->get_header_value("PEMU-Error-Code"));
+    auto log = Log("/tls/");
+    ASSERT_EQ(1u, log.size());
+    EXPECT_TRUE(log[0].bTls);
+    EXPECT_EQ("localhost", log[0].strServerName);
+    EXPECT_EQ(s_service->m_nHttpsPort, log[0].nPort);
+
+    EXPECT_EQ("localhost", PresentedName(s_service->m_nHttpsPort, "localhost"));
+    EXPECT_EQ("wrong.example", PresentedName(s_service->m_nHttpsPort, nullptr));
+}
+
+TEST_F(ServiceTest, RefusesRecordBodiesWithoutTheCipher)
+{
+    auto res = Plain().Get("/records?file=plain.txt&records=1");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(501, res->status);
+}
+
+TEST(ServiceLifecycle, WritesItsStateAndLeavesOnTerm)
+{
+    CServiceProcess service;
+    ASSERT_TRUE(service.Start({}));
+    std::ifstream state(service.m_strState);
+    std::string first;
+    std::getline(state, first);
+    EXPECT_EQ("pid=" + std::to_string(service.m_nPid), first);
+    EXPECT_EQ(-1, service.m_nHttpsPort);
+    EXPECT_EQ(0, service.Stop());
+    EXPECT_FALSE(std::ifstream(service.m_strState).good());
+}
+
+}  // namespace
