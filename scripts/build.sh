@@ -17,3 +17,15 @@ cmake -S "$root" -B "$build/win32" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-i686.cmake" \
   -DVX_NATIVE_BUILD_DIR="$build/native" -DVX_WINEPREFIX="$build/wineprefix" >/dev/null
 cmake --build "$build/win32"
+
+# The reference service's test CA, trusted inside this Wine prefix only (skipped when the
+# prefix already trusts this CA).
+bash "$root/scripts/make-test-ca.sh" "$build/certs" >/dev/null
+ca_stamp="$build/wineprefix/.varnex-ca-$(sha1sum < "$build/certs/ca.der" | cut -c1-40)"
+if [ ! -f "$ca_stamp" ]; then
+  cmake --build "$build/win32" --target trust-ca
+  ca_der="Z:$(realpath "$build/certs/ca.der" | tr / '\\')"
+  "$build/win32/wine-run" "$build/win32/bin/trust-ca.exe" "$ca_der" </dev/null
+  rm -f "$build/wineprefix"/.varnex-ca-*
+  touch "$ca_stamp"
+fi
