@@ -1,0 +1,113 @@
+// Common base of the two modal transfer dialogs: runs the transfer on a worker thread, lets the
+// user cancel, turns the worker's end into IDOK or IDCANCEL (showing the stored error text when
+// the transfer failed), and owns the status line, the animation and the WinINet handles.
+//
+// Threads: the dialog thread runs the modal loop and every handler and is the only one that
+// closes the WinINet handles; the worker runs Run() in COM's multithreaded apartment and talks
+// back with window messages only, ending with a posted WM_TRANSFER_DONE.
+#pragma once
+
+#include <windows.h>
+#include <wininet.h>
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <atomic>
+
+#include "framework/CString.h"
+#include "framework/Dialog.h"
+#include "framework/Thread.h"
+#include "framework/Wnd.h"
+#include "transfer/TransferMessages.h"
+
+class CHttpFileTransfer : public CDialog {
+public:
+    CHttpFileTransfer(UINT nIDTemplate, CWnd* pParent);
+    ~CHttpFileTransfer() override;
+
+    // Filled by the entry point before DoModal.
+    CString m_strURL;
+    CString m_strParam;  // held for the caller; the transfer does not read it
+
+protected:
+    // Control objects of the derived dialog, bound by its constructor.
+    CAnimateCtrl* m_pAnimate = nullptr;
+    CProgressCtrl* m_pProgress = nullptr;
+    CStatic* m_pRateText = nullptr;
+    CStatic* m_pTimeLeftText = nullptr;
+    CStatic* m_pStatusText = nullptr;
+
+public:
+    // The module's file broker, on the dialog thread; not owned.
+    IUnknown* m_pBrokerUnk = nullptr;
+
+protected:
+    CString m_strObject;
+    CString m_strServer;
+    INTERNET_PORT m_nPort = INTERNET_DEFAULT_HTTP_PORT;
+    HINTERNET m_hSession = nullptr;
+    HINTERNET m_hConnect = nullptr;
+    HINTERNET m_hRequest = nullptr;
+    // Written by one thread and polled by the other.
+    std::atomic<BOOL> m_bAbort{FALSE};
+    CString m_strError;
+    CWinThread* m_pWorker = nullptr;
+    std::atomic<BOOL> m_bDone{FALSE};
+    IStream* m_pBrokerStream = nullptr;
+    VARIANT m_hFileVar;
+    IUnknown* m_pBroker = nullptr;  // the broker as usable on the worker; one reference, the worker's
+    CRITICAL_SECTION m_csProgress;
+
+    // HTTP request engine (see HttpRequest.cpp).
+    virtual CString GetHeader(LPCSTR pszName);
+    virtual BOOL OpenPostRequest();
+    virtual CString QueryInfo(DWORD dwInfoLevel);
+    virtual CString QueryCustomHeader(LPCSTR pszName);
+    virtual BOOL SendRequest();
+    virtual BOOL OpenRequest();
+
+    // The worker's body; empty here.
+    virtual void Run() {}
+    virtual void ResetState();
+    // Joins pThread without time limit, deletes it and clears the pointer.
+    virtual void WaitForThread(CWinThread*& pThread);
+
+    virtual BOOL OpenConnection();
+    virtual BOOL ParseUrl();
+
+    virtual void SetStatusText(const CString& strText);
+    virtual void SetStatusTextId(UINT nID);
+    virtual void SetStatusTextFormat(UINT nID, const CString& strArg);
+    virtual void PlayAnimation();
+    virtual BOOL OnConnected() { return TRUE; }
+    // Store string nID (with "%1" = dwError, or the thread's last error when 0) and report the
+    // failure to the dialog. Callable from any thread.
+    virtual void FailWithCode(UINT nID, DWORD dwError);
+    virtual void Fail(UINT nID);
+    virtual void CloseHandles();
+
+    // First step of every Run: takes the broker out of m_pBrokerStream into m_pBroker.
+    void TakeBroker();
+    void ReleaseBroker();
+    void OnStatusCallback(HINTERNET hInternet, DWORD dwStatus, LPVOID pInfo, DWORD dwInfoLength);
+    void PostTransferDone(WPARAM wParam);
+
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+    void OnTransferDone(WPARAM wParam, LPARAM lParam);
+    void OnClose();
+    void OnDestroy();
+
+private:
+    static UINT TransferThreadProc(LPVOID pParam);
+    static void CALLBACK StatusCallback(HINTERNET hInternet, DWORD_PTR dwContext, DWORD dwStatus, LPVOID pInfo,
+                                        DWORD dwInfoLength);
+    void RequestCancel();
+
+    bool m_bProgressLockReady = false;
+};
+
+// Interface id of the file broker, under which it is marshalled to the worker.
+extern const IID IID_IFileBrokerMarshal;
