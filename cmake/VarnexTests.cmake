@@ -33,13 +33,16 @@ function(vx_add_wine_test name)
   if(T_WINDOWS_VERSION)
     list(APPEND env "VX_WINDOWS_VERSION=${T_WINDOWS_VERSION}")
   endif()
-  if(env)
-    # One ENVIRONMENT value; its list separators must survive gtest_discover_tests.
-    string(REPLACE ";" "\\;" env "${env}")
-    list(APPEND T_PROPERTIES ENVIRONMENT "${env}")
-  endif()
   gtest_discover_tests(${name} TEST_PREFIX "wine." DISCOVERY_TIMEOUT 120
                        PROPERTIES TIMEOUT 60 ${T_PROPERTIES})
+  if(env)
+    # A list-valued ENVIRONMENT does not survive gtest_discover_tests' PROPERTIES (it is split
+    # into separate arguments); set it on the discovered tests from a ctest include file instead.
+    set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+    file(WRITE ${env_file}
+         "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
+  endif()
 endfunction()
 
 # A test of platform-neutral code: built natively (under the sanitizers) and for Windows (Wine).

@@ -49,7 +49,11 @@ stop() {
   local pid
   if pid=$(our_pid); then
     kill -TERM "$pid" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 50); do
+      # Gone, or a zombie waiting for whoever adopted it.
+      { [ -r "/proc/$pid/stat" ] && [ "$(cut -d' ' -f3 "/proc/$pid/stat")" != Z ]; } || break
+      sleep 0.1
+    done
     kill -KILL "$pid" 2>/dev/null || true
   fi
   rm -f "$state" "$state.tmp" "$pidfile"

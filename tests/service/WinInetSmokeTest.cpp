@@ -113,9 +113,10 @@ TEST_F(WinInetService, ReachesTheServiceOverTlsOn443WithTheTestCaTrusted)
     } cases[] = {
         {"localhost", kSecureStrictFlags, 0, "localhost"},  // CA trusted, name matches
         {"localhost", kSecureLenientFlags, 0, "localhost"},
-        // An address sends no name: the service presents its certificate for another name.
+        // Any other name (Wine sends the address as the name): the service presents its
+        // certificate for "wrong.example", refused by strict flags, accepted by the library's.
         {"127.0.0.1", kSecureStrictFlags, ERROR_INTERNET_SEC_CERT_CN_INVALID, ""},
-        {"127.0.0.1", kSecureLenientFlags, 0, ""},
+        {"127.0.0.1", kSecureLenientFlags, 0, "127.0.0.1"},
     };
     int n = 0;
     for (const auto& c : cases) {
