@@ -1,0 +1,89 @@
+// A transfer dialog on the download template whose worker body is given by the test, with the
+// base's protected operations opened up so that a test can drive them from that body.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "resources/resource.h"
+#include "transfer/HttpFileTransfer.h"
+
+class CProbeTransferDlg : public CHttpFileTransfer {
+public:
+    CProbeTransferDlg() : CHttpFileTransfer(IDD_DOWNLOAD, nullptr) {
+        m_pAnimate = &m_ctlAnimate;
+        m_pProgress = &m_ctlProgress;
+        m_pRateText = &m_ctlRateText;
+        m_pTimeLeftText = &m_ctlTimeLeftText;
+        m_pStatusText = &m_ctlStatusText;
+    }
+
+    std::function<void(CProbeTransferDlg&)> m_body;
+
+    std::vector<CString> StatusTexts() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_statusTexts;
+    }
+
+    using CHttpFileTransfer::CloseHandles;
+    using CHttpFileTransfer::Fail;
+    using CHttpFileTransfer::FailWithCode;
+    using CHttpFileTransfer::GetHeader;
+    using CHttpFileTransfer::m_bAbort;
+    using CHttpFileTransfer::m_hRequest;
+    using CHttpFileTransfer::m_nPort;
+    using CHttpFileTransfer::m_strError;
+    using CHttpFileTransfer::m_strObject;
+    using CHttpFileTransfer::m_strServer;
+    using CHttpFileTransfer::OnConnected;
+    using CHttpFileTransfer::OpenConnection;
+    using CHttpFileTransfer::OpenRequest;
+    using CHttpFileTransfer::ParseUrl;
+    using CHttpFileTransfer::PostTransferDone;
+    using CHttpFileTransfer::QueryCustomHeader;
+    using CHttpFileTransfer::QueryInfo;
+    using CHttpFileTransfer::SendRequest;
+
+    // The download's order of calls up to the response headers; false when a step failed or
+    // the user cancelled (the step has then reported as the flow requires).
+    bool RequestLikeTheDownload() {
+        if (!ParseUrl()) return false;
+        if (!OpenConnection()) return false;
+        if (m_bAbort) return false;
+        if (!OnConnected()) return false;
+        if (!OpenRequest()) return false;
+        if (m_bAbort) return false;
+        return SendRequest() != FALSE;
+    }
+
+protected:
+    void Run() override {
+        TakeBroker();
+        if (m_body) m_body(*this);
+    }
+    void DoDataExchange(CDataExchange* pDX) override {
+        CHttpFileTransfer::DoDataExchange(pDX);
+        DDX_Control(pDX, IDC_ANIMATE, m_ctlAnimate);
+        DDX_Control(pDX, IDC_RATE_TEXT, m_ctlRateText);
+        DDX_Control(pDX, IDC_TIME_LEFT_TEXT, m_ctlTimeLeftText);
+        DDX_Control(pDX, IDC_PROGRESS, m_ctlProgress);
+        DDX_Control(pDX, IDC_STATUS_TEXT, m_ctlStatusText);
+    }
+    void SetStatusText(const CString& strText) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_statusTexts.push_back(strText);
+        }
+        CHttpFileTransfer::SetStatusText(strText);
+    }
+
+private:
+    CAnimateCtrl m_ctlAnimate;
+    CStatic m_ctlRateText;
+    CStatic m_ctlTimeLeftText;
+    CProgressCtrl m_ctlProgress;
+    CStatic m_ctlStatusText;
+    std::mutex m_mutex;
+    std::vector<CString> m_statusTexts;
+};
