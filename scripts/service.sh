@@ -3,13 +3,15 @@
 # ctest fixture, the demo and the benchmarks. Loopback only; stopped by its process id.
 #
 #   service.sh start [--state FILE] [--http-port N] [--https-port N] [--root DIR] [--wait-port S]
+#                    [--cipher-config FILE]
 #   service.sh stop  [--state FILE]
 #   service.sh env   [--state FILE]     prints VX_SERVICE_HTTP=... lines (for eval / export)
 #
 # Defaults: build folder $VX_BUILD_DIR (or build/), state file <build>/service/service.state,
 # HTTP port 0 (a free one; the state file and "env" tell which), HTTPS port 443 with the
 # certificates of <build>/certs (made with scripts/make-test-ca.sh). --exe and --certs override
-# the program and the certificate folder. The state file holds pid=, http_port=, https_port=.
+# the program and the certificate folder. Record bodies use the security module stand-in's
+# configuration (default: <build>/win32/bin/mxshim.cfg, the file the DLL reads, when it exists). The state file holds pid=, http_port=, https_port=.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${VX_BUILD_DIR:-$root/build}"
@@ -20,6 +22,7 @@ state="$build/service/service.state"
 exe="$build/native/service/varnex-service"
 certs="$build/certs"
 http_port=0 https_port=443 wait_port=0 root_dir=""
+cipher_config="$build/win32/bin/mxshim.cfg"
 while [ $# -gt 0 ]; do
   case "$1" in
     --state) state=$2 ;;
@@ -29,6 +32,7 @@ while [ $# -gt 0 ]; do
     --https-port) https_port=$2 ;;
     --root) root_dir=$2 ;;
     --wait-port) wait_port=$2 ;;
+    --cipher-config) cipher_config=$2 ;;
     *) echo "service.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -71,6 +75,7 @@ case "$cmd" in
       args+=(--https-port "$https_port" --cert "$certs/localhost.pem" --key "$certs/localhost.key"
              --other-cert "$certs/other.pem" --other-key "$certs/other.key")
     fi
+    if [ -n "$cipher_config" ] && [ -f "$cipher_config" ]; then args+=(--cipher-config "$cipher_config"); fi
     if [ -n "$root_dir" ]; then mkdir -p "$root_dir"; args+=(--root "$root_dir"); fi
     # Detached from the caller's stdio, so that ctest does not wait for it.
     setsid "$exe" "${args[@]}" </dev/null >"$logfile" 2>&1 &

@@ -16,6 +16,8 @@ public:
     virtual bool Encrypt(const char* plain, size_t n, std::string& cipher) = 0;
 };
 
-// The cipher of the security module stand-in, or nullptr when the service was built without
-// it (then record bodies are refused with 501).
-std::shared_ptr<CRecordCipher> CreateRecordCipher();
+// The security module stand-in's record cipher with the session key of its configuration file
+// (the file the module itself reads, so that the client can decrypt what the service sends).
+// nullptr, with the reason in error, when the file cannot be used or the service was built
+// without the stand-in.
+std::shared_ptr<CRecordCipher> CreateRecordCipher(const std::string& configPath, std::string& error);

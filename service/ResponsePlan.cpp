@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "service/Base64Encode.h"
-#include "service/RecordCipher.h"
 
 namespace {
 
@@ -108,12 +107,11 @@ std::unique_ptr<CBodySource> MakeBody(const CQuery& q, const CServiceConfig& con
     }
     const std::string path = config.strRootDir + "/" + name;
     if (q.Text("records") == "1") {
-        auto cipher = CreateRecordCipher();
-        if (!cipher) {
+        if (!config.pCipher) {
             status = 501;
-            return MakeTextBody("this service was built without the record cipher");
+            return MakeTextBody("this service runs without the record cipher (--cipher-config)");
         }
-        auto body = MakeRecordFileBody(path, std::move(cipher));
+        auto body = MakeRecordFileBody(path, config.pCipher);
         if (!body)
             status = 404;
         return body;

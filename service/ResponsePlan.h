@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "service/BodySource.h"
+#include "service/RecordCipher.h"
 
 // How the service answers one request, read from the request's query (the keys are listed in
 // service/README.md). A test chooses the behaviour per request, so one running service serves
@@ -30,6 +31,7 @@ struct CResponsePlan {
 struct CServiceConfig {
     std::string strRootDir;  // files a test may ask for by name ("file=")
     std::string strDataDir;  // where kept request bodies go
+    std::shared_ptr<CRecordCipher> pCipher;  // for "records=1"; null: refused with 501
 };
 
 CResponsePlan MakeResponsePlan(const httplib::Params& query, const CServiceConfig& config);

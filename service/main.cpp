@@ -26,6 +26,7 @@ struct COptions {
     CTlsFiles tls;
     CServiceConfig config;
     int nWaitPortSec = 0;
+    std::string strCipherConfig;
 };
 
 [[noreturn]] void Usage(const char* why)
@@ -34,7 +35,7 @@ struct COptions {
                  "varnex-service: %s\n"
                  "usage: varnex-service --state FILE [--http-port N] [--https-port N --cert PEM "
                  "--key PEM [--other-cert PEM --other-key PEM]] [--root DIR] [--data-dir DIR] "
-                 "[--wait-port SECONDS]\n",
+                 "[--wait-port SECONDS] [--cipher-config FILE]\n",
                  why);
     std::exit(2);
 }
@@ -57,6 +58,7 @@ COptions ParseOptions(int argc, char** argv)
         else if (key == "--root") o.config.strRootDir = value;
         else if (key == "--data-dir") o.config.strDataDir = value;
         else if (key == "--wait-port") o.nWaitPortSec = std::atoi(value.c_str());
+        else if (key == "--cipher-config") o.strCipherConfig = value;
         else Usage(("unknown option " + key).c_str());
     }
     if (o.strState.empty())
@@ -121,7 +123,15 @@ bool WriteState(const std::string& path, int httpPort, int httpsPort)
 
 int main(int argc, char** argv)
 {
-    const COptions o = ParseOptions(argc, argv);
+    COptions o = ParseOptions(argc, argv);
+    if (!o.strCipherConfig.empty()) {
+        std::string error;
+        o.config.pCipher = CreateRecordCipher(o.strCipherConfig, error);
+        if (!o.config.pCipher) {
+            std::fprintf(stderr, "varnex-service: no record cipher: %s\n", error.c_str());
+            return 1;
+        }
+    }
 
     // Signals are taken by this thread alone (sigwait below), not by the server threads.
     sigset_t stopSignals;

@@ -9,6 +9,9 @@
 #include <thread>
 
 #include "ServiceProcess.h"
+#ifdef VX_MXSHIM_CONFIG
+#include "MxConfig.h"
+#endif
 #include "tests/support/service/ServiceLog.h"
 
 namespace {
@@ -23,10 +26,14 @@ protected:
         mkdir(s_root.c_str(), 0700);
         std::ofstream(s_root + "/plain.txt") << "file body\n";
         s_service = new CServiceProcess;
-        ASSERT_TRUE(s_service->Start({"--https-port", "0", "--cert", kCerts + "/localhost.pem",
-                                      "--key", kCerts + "/localhost.key", "--other-cert",
-                                      kCerts + "/other.pem", "--other-key", kCerts + "/other.key",
-                                      "--root", s_root}));
+        std::vector<std::string> args = {"--https-port", "0", "--cert", kCerts + "/localhost.pem",
+                                         "--key", kCerts + "/localhost.key", "--other-cert",
+                                         kCerts + "/other.pem", "--other-key", kCerts + "/other.key",
+                                         "--root", s_root};
+#ifdef VX_MXSHIM_CONFIG
+        args.insert(args.end(), {"--cipher-config", VX_MXSHIM_CONFIG});
+#endif
+        ASSERT_TRUE(s_service->Start(args));
     }
     static void TearDownTestSuite()
     {
@@ -242,12 +249,33 @@ TEST_F(ServiceTest, ServesTlsWithTheLocalhostCertificateOnlyToClientsNamingLocal
     EXPECT_EQ("wrong.example", PresentedName(s_service->m_nHttpsPort, nullptr));
 }
 
-TEST_F(ServiceTest, RefusesRecordBodiesWithoutTheCipher)
+#ifdef VX_MXSHIM_CONFIG
+TEST_F(ServiceTest, SendsAFileAsIndependentlyEncryptedRecords)
 {
-    auto res = Plain().Get("/records?file=plain.txt&records=1");
+    // 5000 bytes: three full records of 1600 plaintext bytes and a last one of 200.
+    std::string plain;
+    for (int i = 0; i < 5000; ++i)
+        plain += static_cast<char>((i * 7 + i / 300) & 0xFF);
+    std::ofstream(s_root + "/records.bin", std::ios::binary) << plain;
+    auto res = Plain().Get("/records?file=records.bin&records=1&file_length=auto");
+    std::remove((s_root + "/records.bin").c_str());
     ASSERT_TRUE(res);
-    EXPECT_EQ(501, res->status);
+    ASSERT_EQ(200, res->status);
+    ASSERT_EQ(3 * 1616 + 208u, res->body.size());
+    EXPECT_EQ("5056", res->get_header_value("PEMU-File-Length"));
+
+    mxshim::CMxConfig config;
+    ASSERT_TRUE(mxshim::LoadConfig(VX_MXSHIM_CONFIG, config, nullptr));
+    std::string decrypted;
+    for (size_t at = 0; at < res->body.size(); at += 1616) {
+        std::vector<uint8_t> out;
+        const size_t n = std::min<size_t>(1616, res->body.size() - at);
+        ASSERT_TRUE(mxshim::DecryptRecord(config.m_sessionKey, res->body.data() + at, n, out)) << at;
+        decrypted.append(out.begin(), out.end());
+    }
+    EXPECT_EQ(plain, decrypted);
 }
+#endif
 
 TEST(ServiceLifecycle, WritesItsStateAndLeavesOnTerm)
 {
@@ -258,6 +286,11 @@ TEST(ServiceLifecycle, WritesItsStateAndLeavesOnTerm)
     std::getline(state, first);
     EXPECT_EQ("pid=" + std::to_string(service.m_nPid), first);
     EXPECT_EQ(-1, service.m_nHttpsPort);
+    // Without a cipher configuration, record bodies are refused.
+    httplib::Client c("127.0.0.1", service.m_nHttpPort);
+    auto res = c.Get("/records?file=x&records=1");
+    ASSERT_TRUE(res);
+    EXPECT_NE(200, res->status);
     EXPECT_EQ(0, service.Stop());
     EXPECT_FALSE(std::ifstream(service.m_strState).good());
 }
