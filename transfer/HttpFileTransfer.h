@@ -60,6 +60,8 @@ protected:
 
     // HTTP request engine (see HttpRequest.cpp).
     virtual CString GetHeader(LPCSTR pszName);
+    // Progress display (see Progress.cpp). The bar counts kilobytes during a transfer.
+    virtual int GetProgressMax();
     virtual BOOL OpenPostRequest();
     virtual CString QueryInfo(DWORD dwInfoLevel);
     virtual CString QueryCustomHeader(LPCSTR pszName);
@@ -74,6 +76,15 @@ protected:
 
     virtual BOOL OpenConnection();
     virtual BOOL ParseUrl();
+    virtual void UpdateProgress(DWORD dwStartTick, DWORD* pdwLastTick, DWORD dwDone, DWORD* pdwLastDone,
+                                int* pnLastPercent, BOOL bTotalKnown, DWORD dwTotal);
+    virtual void ShowRate(double dRate);
+    virtual void ShowTimeLeft(DWORD dwSeconds, DWORD dwDone, DWORD dwTotal);
+    virtual void SetProgressRange(int nMax);
+    virtual void SetProgressRangeBytes(DWORD dwBytes);
+    virtual void SetProgressPos(int nPos);
+    virtual void SetProgressPosBytes(DWORD dwBytes);
+    virtual void SetPercent(int nPercent);
 
     virtual void SetStatusText(const CString& strText);
     virtual void SetStatusTextId(UINT nID);

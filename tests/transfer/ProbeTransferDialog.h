@@ -44,6 +44,16 @@ public:
     using CHttpFileTransfer::QueryCustomHeader;
     using CHttpFileTransfer::QueryInfo;
     using CHttpFileTransfer::SendRequest;
+    using CHttpFileTransfer::GetProgressMax;
+    using CHttpFileTransfer::SetProgressRangeBytes;
+    using CHttpFileTransfer::SetProgressPosBytes;
+    using CHttpFileTransfer::UpdateProgress;
+
+    // Texts and bar as the user sees them.
+    CString CaptionText() const { return GetWindowText(); }
+    CString RateText() const { return m_ctlRateText.GetWindowText(); }
+    CString TimeLeftText() const { return m_ctlTimeLeftText.GetWindowText(); }
+    int ProgressPos() const { return m_ctlProgress.GetPos(); }
 
     // The download's order of calls up to the response headers; false when a step failed or
     // the user cancelled (the step has then reported as the flow requires).
