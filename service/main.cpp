@@ -1,7 +1,9 @@
 // varnex-service: the reference web service that the tests, the demo and the benchmarks talk
 // to. Loopback only. See README.md for the command line and the query keys.
 #include <httplib.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -72,6 +74,22 @@ COptions ParseOptions(int argc, char** argv)
     return o;
 }
 
+// httplib binds with SO_REUSEPORT (needed here to bind past connections in TIME_WAIT), which
+// would also let a second service bind the same port and take half of its connections. So a
+// fixed port is first claimed with a lock file shared by every service on this machine; the
+// lock goes with the process, however it ends.
+bool ClaimPort(int port)
+{
+    const std::string path = "/tmp/varnex-service-port-" + std::to_string(port) + ".lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;  // kept open for the life of the process
+    close(fd);
+    return false;
+}
+
 // Binds the port; a busy fixed port is retried for waitSec seconds (another test run on this
 // machine may be holding 443 and will release it when it ends). Returns the bound port or -1.
 int Bind(httplib::Server& server, int port, int waitSec)
@@ -79,8 +97,8 @@ int Bind(httplib::Server& server, int port, int waitSec)
     if (port == 0)
         return server.bind_to_any_port(kHost);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSec);
-    bool told = false;
-    while (!server.bind_to_port(kHost, port)) {
+    bool told = false, claimed = false;
+    while (!(claimed = claimed || ClaimPort(port)) || !server.bind_to_port(kHost, port)) {
         if (std::chrono::steady_clock::now() >= deadline)
             return -1;
         if (!told) {
