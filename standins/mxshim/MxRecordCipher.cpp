@@ -2,6 +2,8 @@
 
 #include <gcrypt.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -49,6 +51,14 @@ private:
     gcry_cipher_hd_t m_hCipher = nullptr;
 };
 
+// The library's informational notes (e.g. about Windows disk statistics while gathering
+// entropy) would land on the host's stderr; keep only real errors.
+void QuietLog(void*, int level, const char* format, va_list args)
+{
+    if (level >= GCRY_LOG_ERROR)
+        vfprintf(stderr, format, args);
+}
+
 } // namespace
 
 bool InitCrypto(std::string* pError)
@@ -62,6 +72,7 @@ bool InitCrypto(std::string* pError)
             s_strError = "the cryptographic library is older than required";
             return;
         }
+        gcry_set_log_handler(QuietLog, nullptr);
         gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
         gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
         s_bOk = true;

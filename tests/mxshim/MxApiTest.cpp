@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -89,7 +94,7 @@ TEST(MxCipher, KeysComeFromTheConfigurationOrAreFreshPerHandle)
     const char text[] = "same text";
     CMxSession a(MxKatConfig(), "a"), b(MxKatConfig(), "b");
     EXPECT_EQ(Encrypt(a.Cms(), text, 9), Encrypt(b.Cms(), text, 9));
-    CMxSession c(""), d("");
+    CMxSession c("", "c"), d("", "d");
     EXPECT_NE(Encrypt(c.Cms(), text, 9), Encrypt(d.Cms(), text, 9));
     // Another handle's records do not decrypt (wrong padding almost always; never a crash).
     std::vector<unsigned char> cipher = Encrypt(c.Cms(), text, 9);
@@ -266,5 +271,53 @@ TEST(MxCms, FailuresCarryATextAndNeverCrash)
         EXPECT_NE(0, CL_Verify(s.Cms(), (const char*)bad, sizeof bad, &out, &outLen, 0));
     EXPECT_EQ(nullptr, out);
 }
+
+#ifdef _WIN32
+// Without MXSHIM_CONFIG the DLL reads mxshim.cfg beside itself: the build puts the shared test
+// configuration there (fixed session key, user credential by relative paths).
+TEST(MxConfigBesideDll, FixedKeyAndCredentialFromTheBinFolder)
+{
+    CMxSession a("", "", true), b("", "", true);
+    ASSERT_NE(nullptr, a.Cms()) << CL_GetErrorMsg(nullptr);
+    const char text[] = "records agree";
+    EXPECT_EQ(Encrypt(a.Cms(), text, 13), Encrypt(b.Cms(), text, 13));
+    char* out = nullptr;
+    int outLen = 0;
+    EXPECT_EQ(0, CL_Sign(a.Cms(), text, 13, &out, &outLen, 0)) << CL_GetCMSErrorMsg(a.Cms());
+    char* content = nullptr;
+    int contentLen = 0;
+    EXPECT_EQ(0, CL_Verify(b.Cms(), out, outLen, &content, &contentLen, 0)) << CL_GetCMSErrorMsg(b.Cms());
+    EXPECT_EQ(std::string(text), std::string(content, contentLen));
+    CL_Free(content);
+    CL_Free(out);
+
+    // CLW_Sign converts CP949 through the system's code page tables.
+    const char hangul[] = "\xC7\xD1\xB1\xB9\xBE\xEE A";   // "한국어 A"
+    char* certPem = nullptr;
+    ASSERT_EQ(0, CLW_Sign(a.Cms(), hangul, (int)strlen(hangul), &out, &outLen, &certPem, 0x0A200A05, 0, 0))
+        << CL_GetCMSErrorMsg(a.Cms());
+    ASSERT_EQ(0, CL_Verify(a.Cms(), out, outLen, &content, &contentLen, 0)) << CL_GetCMSErrorMsg(a.Cms());
+    EXPECT_EQ(std::string("\x5C\xD5\x6D\xAD\xB4\xC5\x20\x00\x41\x00", 10), std::string(content, contentLen));
+    ASSERT_NE(nullptr, certPem);
+    EXPECT_EQ(0, strncmp(certPem, "-----BEGIN CERTIFICATE-----\n", 28));
+    CL_Free(certPem);
+    CL_Free(content);
+    CL_Free(out);
+
+    // An envelope for the server certificate of the same set-up.
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string certPath = std::string(exe).substr(0, std::string(exe).find_last_of('\\') + 1) +
+                           "mxshim-cred\\server.crt";
+    std::ifstream certFile(certPath, std::ios::binary);
+    std::string cert((std::istreambuf_iterator<char>(certFile)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(cert.empty()) << certPath;
+    ASSERT_EQ(0, CL_PutRecipientKmCert(a.Cms(), cert.c_str(), (int)cert.size())) << CL_GetCMSErrorMsg(a.Cms());
+    ASSERT_EQ(0, CL_Envelop(a.Cms(), text, 13, &out, &outLen)) << CL_GetCMSErrorMsg(a.Cms());
+    EXPECT_GT(outLen, 256 + 16);
+    EXPECT_EQ(0x30, (unsigned char)out[0]);
+    CL_Free(out);
+}
+#endif
 
 } // namespace

@@ -42,13 +42,15 @@ inline std::vector<unsigned char> MxHex(const std::string& hex)
     return out;
 }
 
-// An API context and CMS handle made from the given configuration text (empty: no file).
+// An API context and CMS handle made from the given configuration text, written to a file of
+// the test's own (empty text: an empty configuration, i.e. random keys and no credential).
+// bDefault skips the file, so the module finds its configuration on its own.
 class CMxSession
 {
 public:
-    explicit CMxSession(const std::string& configText, const std::string& name = "cfg")
+    explicit CMxSession(const std::string& configText, const std::string& name = "cfg", bool bDefault = false)
     {
-        if (!configText.empty())
+        if (!bDefault)
         {
             m_strPath = MxTestFile(name + ".cfg");
             std::ofstream(m_strPath, std::ios::binary) << configText;
