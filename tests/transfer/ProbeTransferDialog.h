@@ -21,6 +21,21 @@ public:
 
     std::function<void(CProbeTransferDlg&)> m_body;
 
+    // Records every custom header looked up (GetHeader calls it too).
+    CString QueryCustomHeader(LPCSTR pszName) override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queried.push_back(pszName);
+        }
+        return CHttpFileTransfer::QueryCustomHeader(pszName);
+    }
+
+    // Names of the custom headers looked up, in order.
+    std::vector<CString> QueriedHeaders() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_queried;
+    }
+
     std::vector<CString> StatusTexts() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_statusTexts;
@@ -41,7 +56,6 @@ public:
     using CHttpFileTransfer::OpenRequest;
     using CHttpFileTransfer::ParseUrl;
     using CHttpFileTransfer::PostTransferDone;
-    using CHttpFileTransfer::QueryCustomHeader;
     using CHttpFileTransfer::QueryInfo;
     using CHttpFileTransfer::SendRequest;
     using CHttpFileTransfer::GetProgressMax;
@@ -96,4 +110,5 @@ private:
     CStatic m_ctlStatusText;
     std::mutex m_mutex;
     std::vector<CString> m_statusTexts;
+    std::vector<CString> m_queried;
 };
