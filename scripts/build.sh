@@ -29,3 +29,7 @@ if [ ! -f "$ca_stamp" ]; then
   rm -f "$build/wineprefix"/.varnex-ca-*
   touch "$ca_stamp"
 fi
+
+# The file broker's class, interface and type library in this prefix, for the demo and hand runs
+# (ctest registers it through the tests' FileBroker fixture too). Quick and idempotent.
+"$build/win32/wine-run" "$build/win32/bin/FileBroker.exe" /RegServer </dev/null

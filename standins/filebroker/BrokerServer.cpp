@@ -14,6 +14,7 @@ namespace {
 
 const UINT WM_BROKER_IDLE = WM_APP + 1;
 const UINT g_nIdleGraceMs = 1000;
+const UINT g_nRevokedGraceMs = 250;
 
 std::atomic<long> g_nServerHolds{0};
 DWORD g_dwMainThreadId = 0;
@@ -23,7 +24,9 @@ void PostIdle()
     PostThreadMessageW(g_dwMainThreadId, WM_BROKER_IDLE, 0, 0);
 }
 
-// Pumps the main thread's queue until the server has been idle for the grace period.
+// Pumps the main thread's queue until the server has been idle for the grace period. The class
+// object is revoked first and the process ends only after a further short wait, so that a client
+// that fetched the class object just before the revoke still gets its CreateInstance answered.
 void WaitUntilIdle(DWORD dwCookie)
 {
     bool bRegistered = true;
@@ -40,15 +43,12 @@ void WaitUntilIdle(DWORD dwCookie)
             KillTimer(nullptr, idTimer);
             idTimer = 0;
             if (g_nServerHolds.load() != 0)
-                continue;
-            if (bRegistered) {
-                CoRevokeClassObject(dwCookie);
-                bRegistered = false;
-            }
-            // An object created just before the revoke keeps the server; its release posts
-            // the idle message again.
-            if (g_nServerHolds.load() == 0)
+                continue;  // a new object came; its release posts the idle message again
+            if (!bRegistered)
                 break;
+            CoRevokeClassObject(dwCookie);
+            bRegistered = false;
+            idTimer = SetTimer(nullptr, 0, g_nRevokedGraceMs, nullptr);
             continue;
         }
         TranslateMessage(&msg);
