@@ -1,0 +1,9 @@
+#include "front/GlobalState.h"
+
+HWND g_hCallerWnd = nullptr;
+MX_HANDLE g_hSecApi = nullptr;
+MX_HANDLE g_hCms = nullptr;
+IFileBroker* g_pFileBroker = nullptr;
+CString g_strInitDownPath;
+CString g_strSavedFileName;
+CString g_strLastDownDir;

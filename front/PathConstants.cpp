@@ -1,0 +1,5 @@
+#include "front/PathConstants.h"
+
+const CString g_strTempDirName = "Temp";
+const CString g_strWorkDirName = "tavel_temp";
+const CString g_strDefaultDownDir = "C:\\pemu_client\\rcv\\";
