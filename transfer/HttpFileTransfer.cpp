@@ -3,9 +3,6 @@
 #include "framework/Resources.h"
 #include "resources/resource.h"
 
-// {0D19DF4F-1C84-45D0-A08E-7B3F6775A5B5}
-const IID IID_IFileBrokerMarshal = {0x0D19DF4F, 0x1C84, 0x45D0, {0xA0, 0x8E, 0x7B, 0x3F, 0x67, 0x75, 0xA5, 0xB5}};
-
 CHttpFileTransfer::CHttpFileTransfer(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent) {
     VariantInit(&m_hFileVar);
     ResetState();
@@ -38,7 +35,7 @@ BOOL CHttpFileTransfer::OnInitDialog() {
 
     // Without a broker the stream stays null and the worker ends up with none.
     m_pBrokerStream = nullptr;
-    if (m_pBrokerUnk) CoMarshalInterThreadInterfaceInStream(IID_IFileBrokerMarshal, m_pBrokerUnk, &m_pBrokerStream);
+    if (m_pBrokerUnk) CoMarshalInterThreadInterfaceInStream(IID_IFileBroker, m_pBrokerUnk, &m_pBrokerStream);
 
     VariantInit(&m_hFileVar);
     m_hFileVar.vt = VT_I4;
@@ -67,7 +64,7 @@ UINT CHttpFileTransfer::TransferThreadProc(LPVOID pParam) {
 void CHttpFileTransfer::TakeBroker() {
     IStream* stream = m_pBrokerStream;
     m_pBrokerStream = nullptr;
-    if (stream) CoGetInterfaceAndReleaseStream(stream, IID_IFileBrokerMarshal, reinterpret_cast<void**>(&m_pBroker));
+    if (stream) CoGetInterfaceAndReleaseStream(stream, IID_IFileBroker, reinterpret_cast<void**>(&m_pBroker));
 }
 
 void CHttpFileTransfer::ReleaseBroker() {

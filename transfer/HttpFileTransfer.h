@@ -14,6 +14,7 @@
 
 #include <atomic>
 
+#include "FileBroker.h"
 #include "framework/CString.h"
 #include "framework/Dialog.h"
 #include "framework/Thread.h"
@@ -55,7 +56,7 @@ protected:
     std::atomic<BOOL> m_bDone{FALSE};
     IStream* m_pBrokerStream = nullptr;
     VARIANT m_hFileVar;
-    IUnknown* m_pBroker = nullptr;  // the broker as usable on the worker; one reference, the worker's
+    IFileBroker* m_pBroker = nullptr;  // the broker as usable on the worker; one reference, the worker's
     CRITICAL_SECTION m_csProgress;
 
     // HTTP request engine (see HttpRequest.cpp).
@@ -97,6 +98,17 @@ protected:
     virtual void Fail(UINT nID);
     virtual void CloseHandles();
 
+    // File broker operations, on the worker thread (see BrokerAccess.cpp). Without a broker,
+    // or when the broker declines (S_FALSE) or fails (a COM error, e.g. its process died),
+    // they return FALSE.
+    BOOL BrokerOpenFile(CString strPath);
+    BOOL BrokerCloseFile();
+    BOOL BrokerRemoveFile(CString strPath);
+    void BrokerDiscardFile(CString strPath);
+    BOOL BrokerWrite(const char* pData, DWORD dwLength);
+    BOOL BrokerSaveAsDialog(CString strFirst, CString strSecond, CString* pstrFirstOut, CString* pstrSecondOut);
+    BOOL BrokerCreateDirectories(CString strPath);
+
     // First step of every Run: takes the broker out of m_pBrokerStream into m_pBroker.
     void TakeBroker();
     void ReleaseBroker();
@@ -119,6 +131,3 @@ private:
 
     bool m_bProgressLockReady = false;
 };
-
-// Interface id of the file broker, under which it is marshalled to the worker.
-extern const IID IID_IFileBrokerMarshal;

@@ -62,6 +62,15 @@ public:
     using CHttpFileTransfer::SetProgressRangeBytes;
     using CHttpFileTransfer::SetProgressPosBytes;
     using CHttpFileTransfer::UpdateProgress;
+    using CHttpFileTransfer::BrokerCloseFile;
+    using CHttpFileTransfer::BrokerCreateDirectories;
+    using CHttpFileTransfer::BrokerDiscardFile;
+    using CHttpFileTransfer::BrokerOpenFile;
+    using CHttpFileTransfer::BrokerRemoveFile;
+    using CHttpFileTransfer::BrokerSaveAsDialog;
+    using CHttpFileTransfer::BrokerWrite;
+    using CHttpFileTransfer::m_hFileVar;
+    using CHttpFileTransfer::m_pBroker;
 
     // Texts and bar as the user sees them.
     CString CaptionText() const { return GetWindowText(); }
