@@ -183,7 +183,13 @@ TEST_F(BrokerAccess, SaveAsDialogGivesTheChosenPathAndNameOrFalse) {
     for (const bool confirm : {true, false}) {
         BoxWatcher watcher;
         watcher.OnWindow(
-            [](const WatchedWindow& w) { return w.className == L"#32770" && w.processId != GetCurrentProcessId(); },
+            [](const WatchedWindow& w) {
+                // The broker's dialog: another process's, owned by our transfer dialog.
+                DWORD ownerProcess = 0;
+                if (w.owner) GetWindowThreadProcessId(w.owner, &ownerProcess);
+                return w.className == L"#32770" && w.processId != GetCurrentProcessId() &&
+                       ownerProcess == GetCurrentProcessId();
+            },
             [&](HWND dialog) {
                 if (confirm) {
                     HWND combo = GetDlgItem(dialog, cmb13);
