@@ -13,7 +13,7 @@ using Microsoft::WRL::ComPtr;
 namespace {
 
 const UINT WM_BROKER_IDLE = WM_APP + 1;
-const UINT g_nIdleGraceMs = 1000;
+const UINT g_nIdleGraceMs = 5000;
 const UINT g_nRevokedGraceMs = 250;
 
 std::atomic<long> g_nServerHolds{0};
