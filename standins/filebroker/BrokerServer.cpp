@@ -13,6 +13,9 @@ using Microsoft::WRL::ComPtr;
 namespace {
 
 const UINT WM_BROKER_IDLE = WM_APP + 1;
+// Wine cannot suspend class objects: a client that looked the class up just before the revoke
+// fails its activation. Ending only after some seconds without any broker keeps such shutdowns
+// rare; the host itself keeps its broker for the life of its process.
 const UINT g_nIdleGraceMs = 5000;
 const UINT g_nRevokedGraceMs = 250;
 
