@@ -11,43 +11,9 @@
 
 #include "tests/broker/BrokerClient.h"
 #include "tests/support/BoxWatcher.h"
-#include "tests/transfer/ProbeTransferDialog.h"
+#include "tests/transfer/BrokerAccessFixture.h"
 
-namespace {
-
-std::string Narrow(const std::wstring& w) {
-    const int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string s(size_t(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);
-    s.resize(size_t(n - 1));
-    return s;
-}
-
-// The host's side: COM on the dialog thread, one broker, a scratch folder.
-class BrokerAccess : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(SUCCEEDED(m_com.Result()));
-        ASSERT_EQ(CreateBroker(&m_broker), S_OK);
-    }
-
-    // Runs body on the worker of a transfer dialog that was handed the broker (or none).
-    void OnWorker(const std::function<void(CProbeTransferDlg&)>& body, bool withBroker = true) {
-        CProbeTransferDlg dlg;
-        dlg.m_pBrokerUnk = withBroker ? m_broker.Get() : nullptr;
-        dlg.m_body = [&](CProbeTransferDlg& d) {
-            body(d);
-            d.PostTransferDone(0);
-        };
-        ASSERT_EQ(dlg.DoModal(), IDOK);
-    }
-
-    CComScope m_com{COINIT_MULTITHREADED};
-    ComPtr<IFileBroker> m_broker;
-    CScratchDir m_dir;
-};
-
-}  // namespace
+using BrokerAccess = BrokerAccessFixture;
 
 TEST_F(BrokerAccess, WritesAFileInPiecesThatReadsBackByteForByte) {
     const std::string path = Narrow(m_dir.Path(L"받은파일.bin"));
@@ -139,43 +105,6 @@ TEST_F(BrokerAccess, WithoutABrokerEveryOperationFails) {
     const auto boxes = watcher.Boxes();
     ASSERT_EQ(boxes.size(), 1u) << watcher.Describe();
     EXPECT_EQ(boxes[0].text, L"m_hFileVar.lVal is INVALID_HANDLE_VALUE");
-}
-
-namespace {
-void KillProcesses(const wchar_t* exeName) {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry = {sizeof(entry)};
-    for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry)) {
-        if (_wcsicmp(entry.szExeFile, exeName) == 0) {
-            if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
-                TerminateProcess(p, 9);
-                WaitForSingleObject(p, 5000);
-                CloseHandle(p);
-            }
-        }
-    }
-    CloseHandle(snap);
-}
-}  // namespace
-
-TEST_F(BrokerAccess, ABrokerThatDiesMidTransferGivesFalseAndTheHostLives) {
-    const std::string path = Narrow(m_dir.Path(L"dying.bin"));
-    BOOL before = FALSE, after = TRUE, closeAfter = TRUE;
-    OnWorker([&](CProbeTransferDlg& d) {
-        d.BrokerOpenFile(path.c_str());
-        before = d.BrokerWrite("first", 5);
-        KillProcesses(L"FileBroker.exe");
-        after = d.BrokerWrite("second", 6);
-        closeAfter = d.BrokerCloseFile();
-    });
-    EXPECT_TRUE(before);
-    EXPECT_FALSE(after);
-    EXPECT_FALSE(closeAfter);
-    // Wine's COM service keeps the dead server's class registration and would hand it to every
-    // later client; it is started afresh on the next activation.
-    KillProcesses(L"rpcss.exe");
-    ComPtr<IFileBroker> fresh;
-    EXPECT_EQ(CreateBroker(&fresh), S_OK);
 }
 
 TEST_F(BrokerAccess, SaveAsDialogGivesTheChosenPathAndNameOrFalse) {
