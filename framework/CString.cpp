@@ -60,25 +60,23 @@ int CString::ReverseFind(char ch) const {
     return pos == std::string::npos ? -1 : int(pos);
 }
 
-void CString::MakeUpper() {
-    for (size_t i = 0; i < m_s.size(); ++i) {
-        if (IsCp949LeadByte(static_cast<unsigned char>(m_s[i])) && i + 1 < m_s.size()) {
+namespace {
+// Maps the single-byte characters and steps over both bytes of every CP949 double-byte
+// character, whose trail byte may look like an ASCII letter.
+void MapSingleBytes(std::string& s, char (*map)(char)) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (IsCp949LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) {
             ++i;
             continue;
         }
-        m_s[i] = AsciiUpper(m_s[i]);
+        s[i] = map(s[i]);
     }
 }
+}  // namespace
 
-void CString::MakeLower() {
-    for (size_t i = 0; i < m_s.size(); ++i) {
-        if (IsCp949LeadByte(static_cast<unsigned char>(m_s[i])) && i + 1 < m_s.size()) {
-            ++i;
-            continue;
-        }
-        m_s[i] = AsciiLower(m_s[i]);
-    }
-}
+void CString::MakeUpper() { MapSingleBytes(m_s, AsciiUpper); }
+
+void CString::MakeLower() { MapSingleBytes(m_s, AsciiLower); }
 
 void CString::TrimRight() {
     while (!m_s.empty() && IsSpace(m_s.back())) m_s.pop_back();
