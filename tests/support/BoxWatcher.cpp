@@ -37,22 +37,30 @@ bool IsMessageBox(HWND hwnd) {
     return true;
 }
 
+struct KnownIcon {
+    HICON handle;
+    BoxIcon icon;
+};
+
+// The system's shared icons, loaded once by the constructor before the watcher thread runs:
+// loading a resource takes the loader lock in Wine, and a box shown from a library's entry
+// point holds that lock until it is answered.
+const std::vector<KnownIcon>& KnownIcons() {
+    static const std::vector<KnownIcon> icons = {{LoadIconW(nullptr, MAKEINTRESOURCEW(32513)), BoxIcon::Error},
+                                                 {LoadIconW(nullptr, MAKEINTRESOURCEW(32515)), BoxIcon::Warning},
+                                                 {LoadIconW(nullptr, MAKEINTRESOURCEW(32516)), BoxIcon::Information},
+                                                 {LoadIconW(nullptr, MAKEINTRESOURCEW(32514)), BoxIcon::Question}};
+    return icons;
+}
+
 BoxIcon IconOf(HWND box) {
-    struct Known {
-        LPCWSTR id;
-        BoxIcon icon;
-    };
-    static const Known known[] = {{MAKEINTRESOURCEW(32513), BoxIcon::Error},
-                                  {MAKEINTRESOURCEW(32515), BoxIcon::Warning},
-                                  {MAKEINTRESOURCEW(32516), BoxIcon::Information},
-                                  {MAKEINTRESOURCEW(32514), BoxIcon::Question}};
     struct Search {
         static BOOL CALLBACK Child(HWND child, LPARAM param) {
             if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return TRUE;
             const HICON icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
             if (!icon) return TRUE;
-            for (const Known& k : known) {
-                if (icon == LoadIconW(nullptr, k.id)) {
+            for (const KnownIcon& k : KnownIcons()) {
+                if (icon == k.handle) {
                     *reinterpret_cast<BoxIcon*>(param) = k.icon;
                     return FALSE;
                 }
@@ -107,7 +115,14 @@ std::wstring FromAnsi(const char* text) {
     return s;
 }
 
-BoxWatcher::BoxWatcher(int defaultAnswer) : m_defaultAnswer(defaultAnswer), m_thread([this] { Loop(); }) {}
+BoxWatcher::BoxWatcher(int defaultAnswer) : m_defaultAnswer(defaultAnswer) {
+    KnownIcons();
+    m_thread = std::thread([this] { Loop(); });
+    // Returns only once the thread runs: a thread that is still starting needs the loader lock,
+    // which code under test may hold while its box waits for an answer (a library's entry point).
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_started; });
+}
 
 BoxWatcher::~BoxWatcher() {
     {
@@ -163,6 +178,8 @@ std::string BoxWatcher::Describe() const {
 
 void BoxWatcher::Loop() {
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_started = true;
+    m_changed.notify_all();
     while (!m_stop) {
         lock.unlock();
         Scan();

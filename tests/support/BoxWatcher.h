@@ -80,6 +80,7 @@ private:
     std::vector<WatchedWindow> m_windows;
     std::set<HWND> m_handled;
     bool m_stop = false;
+    bool m_started = false;
     std::thread m_thread;
 };
 
