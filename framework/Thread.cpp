@@ -4,7 +4,7 @@
 
 #include <new>
 
-CWinThread::CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam)
+CWinThread::CWinThread(ThreadProcFn pfnThreadProc, LPVOID pParam)
     : m_pfnThreadProc(pfnThreadProc), m_pThreadParams(pParam) {}
 
 CWinThread::~CWinThread() {
@@ -18,7 +18,7 @@ unsigned __stdcall CWinThread::Entry(void* pThis) {
     return result;
 }
 
-CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
+CWinThread* AfxBeginThread(ThreadProcFn pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,
                            DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurityAttrs) {
     CWinThread* thread = new (std::nothrow) CWinThread(pfnThreadProc, pParam);
     if (!thread) return nullptr;

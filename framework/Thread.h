@@ -4,11 +4,11 @@
 
 #include <windows.h>
 
-typedef UINT (*AFX_THREADPROC)(LPVOID);
+typedef UINT (*ThreadProcFn)(LPVOID);
 
 class CWinThread {
 public:
-    CWinThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam);
+    CWinThread(ThreadProcFn pfnThreadProc, LPVOID pParam);
     ~CWinThread();
     CWinThread(const CWinThread&) = delete;
     CWinThread& operator=(const CWinThread&) = delete;
@@ -22,14 +22,14 @@ public:
     BOOL m_bAutoDelete = TRUE;
 
 private:
-    friend CWinThread* AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
+    friend CWinThread* AfxBeginThread(ThreadProcFn, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
     static unsigned __stdcall Entry(void* pThis);
 
-    AFX_THREADPROC m_pfnThreadProc;
+    ThreadProcFn m_pfnThreadProc;
     LPVOID m_pThreadParams;
 };
 
 // Starts pfnThreadProc(pParam) on a new thread; with CREATE_SUSPENDED in dwCreateFlags it waits
 // for ResumeThread. Returns null when the thread cannot be created.
-CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
+CWinThread* AfxBeginThread(ThreadProcFn pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
                            UINT nStackSize = 0, DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
