@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 void SetHandle(VARIANT* pvar, LONG nValue)
 {
@@ -148,22 +147,4 @@ std::string HrText(HRESULT hr)
     char sz[16];
     std::snprintf(sz, sizeof(sz), "0x%08lX", static_cast<unsigned long>(hr));
     return sz;
-}
-
-void RunPumping(const std::function<void()>& body)
-{
-    HANDLE hDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::thread thread([&] {
-        body();
-        SetEvent(hDone);
-    });
-    while (MsgWaitForMultipleObjects(1, &hDone, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    thread.join();
-    CloseHandle(hDone);
 }

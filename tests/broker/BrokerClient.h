@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FileBroker.h"
+#include "tests/support/RunPumping.h"
 
 #include <windows.h>
 
@@ -81,10 +82,6 @@ private:
 // S_OK together with the step ("open", "write N", "close"), or "" when all answered S_OK.
 std::string WriteThroughBroker(IFileBroker* pBroker, const std::wstring& strPath,
                                const std::string* pPieces, size_t nPieces);
-
-// Runs body on a new thread and waits for it while dispatching this thread's messages, as a
-// dialog thread does.
-void RunPumping(const std::function<void()>& body);
 
 // "0x80020005" and the like, for messages.
 std::string HrText(HRESULT hr);

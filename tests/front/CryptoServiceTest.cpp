@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include "front/CryptoService.h"
 #include "front/GlobalState.h"
 #include "tests/front/ModuleConfig.h"
 #include "tests/front/VarnexLibrary.h"
 #include "tests/support/BoxWatcher.h"
+#include "tests/support/RunPumping.h"
 
 namespace {
 
@@ -36,17 +36,7 @@ protected:
     // keeps its windows answering.
     template <class F>
     void OnWorker(F f) {
-        HANDLE hDone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        std::thread worker([&] {
-            f();
-            SetEvent(hDone);
-        });
-        while (MsgWaitForMultipleObjects(1, &hDone, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        }
-        worker.join();
-        CloseHandle(hDone);
+        RunPumping(f);
     }
 
     BoxWatcher m_watcher;
