@@ -9,6 +9,8 @@
 #include <oleauto.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <utility>
 
 // A WinINet handle. The dialog thread closes it on cancel while the worker may be about to use
@@ -46,7 +48,7 @@ public:
     CKernelHandle& operator=(const CKernelHandle&) = delete;
     CKernelHandle(CKernelHandle&& other) noexcept : m_h(other.Detach()) {}
     CKernelHandle& operator=(CKernelHandle&& other) noexcept {
-        if (this != &other) Reset(other.Detach());
+        if (this != std::addressof(other)) Reset(other.Detach());
         return *this;
     }
 
@@ -71,12 +73,17 @@ public:
     CComRef() = default;
     // Takes over a reference the caller already holds.
     explicit CComRef(T* p) : m_p(p) {}
+    // Adds a reference of its own to p.
+    static CComRef Share(T* p) {
+        if (p) p->AddRef();
+        return CComRef(p);
+    }
     ~CComRef() { Release(); }
     CComRef(const CComRef&) = delete;
     CComRef& operator=(const CComRef&) = delete;
     CComRef(CComRef&& other) noexcept : m_p(other.Detach()) {}
     CComRef& operator=(CComRef&& other) noexcept {
-        if (this != &other) Attach(other.Detach());
+        if (this != std::addressof(other)) Attach(other.Detach());
         return *this;
     }
 
@@ -98,6 +105,12 @@ public:
         m_p = p;
     }
     T* Detach() { return std::exchange(m_p, nullptr); }
+    // Hands out one more reference (or null).
+    HRESULT CopyTo(T** pp) const {
+        if (!pp) return E_POINTER;
+        if ((*pp = m_p)) m_p->AddRef();
+        return S_OK;
+    }
     void Release() {
         if (T* p = std::exchange(m_p, nullptr)) p->Release();
     }
@@ -122,6 +135,7 @@ public:
     CBstrText() = default;
     explicit CBstrText(LPCWSTR psz, UINT nLength) : m_b(SysAllocStringLen(psz, nLength)) {}
     explicit CBstrText(LPCWSTR psz) : m_b(SysAllocString(psz)) {}
+    explicit CBstrText(const std::wstring& text) : m_b(SysAllocStringLen(text.data(), UINT(text.size()))) {}
     // From ANSI text (the ANSI code page). An allocation failure leaves it null.
     static CBstrText FromAnsi(LPCSTR psz, int nLength) {
         CBstrText text;
@@ -135,7 +149,7 @@ public:
     CBstrText& operator=(const CBstrText&) = delete;
     CBstrText(CBstrText&& other) noexcept : m_b(std::exchange(other.m_b, nullptr)) {}
     CBstrText& operator=(CBstrText&& other) noexcept {
-        if (this != &other) {
+        if (this != std::addressof(other)) {
             SysFreeString(m_b);
             m_b = std::exchange(other.m_b, nullptr);
         }

@@ -7,9 +7,7 @@
 CWinThread::CWinThread(ThreadProcFn pfnThreadProc, LPVOID pParam)
     : m_pfnThreadProc(pfnThreadProc), m_pThreadParams(pParam) {}
 
-CWinThread::~CWinThread() {
-    if (m_hThread) CloseHandle(m_hThread);
-}
+CWinThread::~CWinThread() = default;
 
 unsigned __stdcall CWinThread::Entry(void* pThis) {
     CWinThread* self = static_cast<CWinThread*>(pThis);
@@ -29,9 +27,20 @@ CWinThread* AfxBeginThread(ThreadProcFn pfnThreadProc, LPVOID pParam, int nPrior
         delete thread;
         return nullptr;
     }
-    thread->m_hThread = reinterpret_cast<HANDLE>(h);
+    thread->m_hThread.Reset(reinterpret_cast<HANDLE>(h));
     thread->m_nThreadID = id;
     thread->SetThreadPriority(nPriority);
     if (!(dwCreateFlags & CREATE_SUSPENDED)) thread->ResumeThread();
     return thread;
+}
+
+void JoinDispatchingSentMessages(HANDLE hThread) {
+    for (;;) {
+        const DWORD wait = MsgWaitForMultipleObjects(1, &hThread, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (wait != WAIT_OBJECT_0 + 1) return;  // ended (or the handle is unusable: nothing to wait for)
+        // Peeking delivers the pending sent messages; PM_NOREMOVE with only the sent-message
+        // queue leaves posted and input messages where they are.
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
 }

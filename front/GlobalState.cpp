@@ -3,7 +3,7 @@
 HWND g_hCallerWnd = nullptr;
 MX_HANDLE g_hSecApi = nullptr;
 MX_HANDLE g_hCms = nullptr;
-IFileBroker* g_pFileBroker = nullptr;
+CComRef<IFileBroker> g_pFileBroker;
 CString g_strInitDownPath;
 CString g_strSavedFileName;
 CString g_strLastDownDir;

@@ -7,6 +7,7 @@
 
 #include "FileBroker.h"
 #include "framework/CString.h"
+#include "framework/Owners.h"
 #include "mxshim.h"
 
 // Owner of every message box the exports show; set by XF_SetCallerHwnd, never tested.
@@ -16,7 +17,7 @@ extern HWND g_hCallerWnd;
 extern MX_HANDLE g_hSecApi;
 extern MX_HANDLE g_hCms;
 // The file broker, created by the first download or upload that acquires it.
-extern IFileBroker* g_pFileBroker;
+extern CComRef<IFileBroker> g_pFileBroker;
 // The host's folder for the next download only (macros expanded), or empty.
 extern CString g_strInitDownPath;
 // Full path of the file the last download stored, or empty.

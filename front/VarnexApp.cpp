@@ -47,10 +47,7 @@ int CVarnexApp::ExitInstance() {
 }
 
 void CVarnexApp::OnFinalRelease() {
-    if (g_pFileBroker) {
-        g_pFileBroker->Release();
-        g_pFileBroker = nullptr;
-    }
+    g_pFileBroker.Release();
     if (g_bComInitialized) {
         g_bComInitialized = false;
         CoUninitialize();

@@ -11,37 +11,6 @@
 
 namespace {
 
-// A BSTR made from ANSI (CP949) text, freed with the object.
-class CAnsiBstr {
-public:
-    explicit CAnsiBstr(const CString& text) {
-        const int n = MultiByteToWideChar(CP_ACP, 0, text, text.GetLength(), nullptr, 0);
-        m_bstr = SysAllocStringLen(nullptr, UINT(n));
-        if (m_bstr && n > 0) MultiByteToWideChar(CP_ACP, 0, text, text.GetLength(), m_bstr, n);
-    }
-    ~CAnsiBstr() { SysFreeString(m_bstr); }
-    CAnsiBstr(const CAnsiBstr&) = delete;
-    CAnsiBstr& operator=(const CAnsiBstr&) = delete;
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr = nullptr;
-};
-
-// A VARIANT cleared with the object.
-class CVariant {
-public:
-    CVariant() { VariantInit(&m_v); }
-    ~CVariant() { VariantClear(&m_v); }
-    CVariant(const CVariant&) = delete;
-    CVariant& operator=(const CVariant&) = delete;
-    VARIANT* operator&() { return &m_v; }
-    VARIANT& get() { return m_v; }
-
-private:
-    VARIANT m_v;
-};
-
 bool Done(HRESULT hr) { return SUCCEEDED(hr) && hr != S_FALSE; }
 
 // The text in a byte-array VARIANT: its bytes up to the first zero, never past the array.
@@ -61,24 +30,27 @@ CString TextOfByteArray(const VARIANT& v) {
     return text;
 }
 
+CBstrText AnsiBstr(const CString& text) { return CBstrText::FromAnsi(text, text.GetLength()); }
+
 }  // namespace
 
 BOOL CHttpFileTransfer::BrokerOpenFile(CString strPath) {
     if (!m_pBroker) return FALSE;
-    CAnsiBstr path(strPath);
-    return Done(m_pBroker->FileOpen(path, &m_hFileVar));
+    if (!Done(m_pBroker->FileOpen(AnsiBstr(strPath), &m_hFileVar))) return FALSE;
+    m_bBrokerFileOpen = true;
+    return TRUE;
 }
 
 BOOL CHttpFileTransfer::BrokerCloseFile() {
-    if (m_hFileVar.vt == VT_I4 && m_hFileVar.lVal == -1) return TRUE;
     if (!m_pBroker) return FALSE;
+    if (m_hFileVar.vt == VT_I4 && m_hFileVar.lVal == -1) return TRUE;
+    m_bBrokerFileOpen = false;
     return Done(m_pBroker->FileClose(&m_hFileVar));
 }
 
 BOOL CHttpFileTransfer::BrokerRemoveFile(CString strPath) {
     if (!m_pBroker) return FALSE;
-    CAnsiBstr path(strPath);
-    return Done(m_pBroker->FileDelete(path));
+    return Done(m_pBroker->FileDelete(AnsiBstr(strPath)));
 }
 
 void CHttpFileTransfer::BrokerDiscardFile(CString strPath) {
@@ -94,14 +66,14 @@ BOOL CHttpFileTransfer::BrokerWrite(const char* pData, DWORD dwLength) {
     }
     if (!m_pBroker) return FALSE;
 
-    CVariant data;
+    CVariantValue data;
     if (SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, dwLength)) {
         void* bytes = nullptr;
         if (SUCCEEDED(SafeArrayAccessData(array, &bytes))) {
             if (dwLength) memcpy(bytes, pData, dwLength);
             SafeArrayUnaccessData(array);
-            data.get().vt = VT_ARRAY | VT_UI1;
-            data.get().parray = array;
+            data.vt = VT_ARRAY | VT_UI1;
+            data.parray = array;
         } else {
             SafeArrayDestroy(array);
         }
@@ -112,12 +84,12 @@ BOOL CHttpFileTransfer::BrokerWrite(const char* pData, DWORD dwLength) {
 BOOL CHttpFileTransfer::BrokerSaveAsDialog(CString strFirst, CString strSecond, CString* pstrFirstOut,
                                            CString* pstrSecondOut) {
     if (!m_pBroker) return FALSE;
-    CAnsiBstr first(strFirst), second(strSecond);
-    CVariant firstOut, secondOut;
+    const CBstrText first = AnsiBstr(strFirst), second = AnsiBstr(strSecond);
+    CVariantValue firstOut, secondOut;
     const HRESULT hr = m_pBroker->FileSaveDialog(LONG(LONG_PTR(m_hWnd)), first, second, &firstOut, &secondOut);
     if (!Done(hr)) return FALSE;
-    *pstrFirstOut = TextOfByteArray(firstOut.get());
-    *pstrSecondOut = TextOfByteArray(secondOut.get());
+    *pstrFirstOut = TextOfByteArray(firstOut);
+    *pstrSecondOut = TextOfByteArray(secondOut);
     return TRUE;
 }
 
@@ -127,8 +99,7 @@ BOOL CHttpFileTransfer::BrokerCreateDirectories(CString strPath) {
     for (const CString& dir : chain) {
         if (_access(dir, 0) == 0) continue;  // existing folders are never passed on
         if (!m_pBroker) return FALSE;
-        CAnsiBstr path(dir);
-        if (!Done(m_pBroker->DirCreate(path))) return FALSE;
+        if (!Done(m_pBroker->DirCreate(AnsiBstr(dir)))) return FALSE;
     }
     return TRUE;
 }

@@ -4,40 +4,34 @@
 #include "resources/resource.h"
 
 CHttpFileTransfer::CHttpFileTransfer(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent) {
-    VariantInit(&m_hFileVar);
     ResetState();
 }
 
-CHttpFileTransfer::~CHttpFileTransfer() {
-    // Normally done by OnDestroy; a dialog that never ran still owns nothing else.
-    if (m_pBrokerStream) {
-        m_pBrokerStream->Release();
-        m_pBrokerStream = nullptr;
-    }
-}
+CHttpFileTransfer::~CHttpFileTransfer() = default;
 
 void CHttpFileTransfer::ResetState() {
-    m_hSession = m_hConnect = m_hRequest = nullptr;
+    m_hRequest.Close();
+    m_hConnect.Close();
+    m_hSession.Close();
     m_bAbort = FALSE;
     m_bDone = FALSE;
     m_strObject.Empty();
     m_strServer.Empty();
     m_strError.Empty();
+    m_bErrorStored = false;
     m_nPort = INTERNET_DEFAULT_HTTP_PORT;
     m_pBrokerUnk = nullptr;
-    m_pBroker = nullptr;
+    m_pBroker.Release();
 }
 
 BOOL CHttpFileTransfer::OnInitDialog() {
     CDialog::OnInitDialog();
-    InitializeCriticalSection(&m_csProgress);
-    m_bProgressLockReady = true;
 
     // Without a broker the stream stays null and the worker ends up with none.
-    m_pBrokerStream = nullptr;
+    m_pBrokerStream.Release();
     if (m_pBrokerUnk) CoMarshalInterThreadInterfaceInStream(IID_IFileBroker, m_pBrokerUnk, &m_pBrokerStream);
 
-    VariantInit(&m_hFileVar);
+    m_hFileVar.Clear();
     m_hFileVar.vt = VT_I4;
     m_hFileVar.lVal = 0;
 
@@ -62,20 +56,21 @@ UINT CHttpFileTransfer::TransferThreadProc(LPVOID pParam) {
 }
 
 void CHttpFileTransfer::TakeBroker() {
-    IStream* stream = m_pBrokerStream;
-    m_pBrokerStream = nullptr;
-    if (stream) CoGetInterfaceAndReleaseStream(stream, IID_IFileBroker, reinterpret_cast<void**>(&m_pBroker));
+    // The stream's reference goes to CoGetInterfaceAndReleaseStream, which releases it.
+    if (IStream* stream = m_pBrokerStream.Detach())
+        CoGetInterfaceAndReleaseStream(stream, IID_IFileBroker, m_pBroker.OutVoid());
 }
 
 void CHttpFileTransfer::ReleaseBroker() {
-    if (m_pBroker) {
-        m_pBroker->Release();
-        m_pBroker = nullptr;
-    }
+    // A run that ended with the file still open (an abort before the read loop, a failure that
+    // only closed the dialog) would leave the broker holding it with read sharing only, and the
+    // next download to the same path would fail. The file itself stays.
+    if (m_bBrokerFileOpen) BrokerCloseFile();
+    m_pBroker.Release();
 }
 
 void CHttpFileTransfer::WaitForThread(CWinThread*& pThread) {
-    WaitForSingleObject(pThread->m_hThread, INFINITE);
+    JoinDispatchingSentMessages(pThread->m_hThread);
     delete pThread;
     pThread = nullptr;
 }
@@ -86,12 +81,17 @@ void CHttpFileTransfer::FailWithCode(UINT nID, DWORD dwError) {
     if (dwError == 0) dwError = GetLastError();
     CString code;
     code.Format("%d", static_cast<int>(dwError));
-    AfxFormatString1(m_strError, nID, code);
-    PostTransferDone(1);
+    CString text;
+    AfxFormatString1(text, nID, code);
+    StoreErrorAndReport(text);
 }
 
-void CHttpFileTransfer::Fail(UINT nID) {
-    m_strError = LoadResString(nID);
+void CHttpFileTransfer::Fail(UINT nID) { StoreErrorAndReport(LoadResString(nID)); }
+
+void CHttpFileTransfer::StoreErrorAndReport(const CString& strText) {
+    // Only the first failure is stored: the dialog thread may already be showing it in a box,
+    // and a later end message is ignored anyway.
+    if (!m_bErrorStored.exchange(true)) m_strError = strText;
     PostTransferDone(1);
 }
 
@@ -132,6 +132,9 @@ bool CHttpFileTransfer::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
 }
 
 void CHttpFileTransfer::OnTransferDone(WPARAM wParam, LPARAM) {
+    // The first end message handled ends the dialog. A later one can arrive while the error box
+    // of the first runs its own message loop; it must neither show a second box nor end again.
+    if (m_bDone) return;
     m_bDone = TRUE;
     if (m_pAnimate) m_pAnimate->Stop();
     if (m_bAbort) {
@@ -156,16 +159,11 @@ void CHttpFileTransfer::OnClose() { RequestCancel(); }
 
 void CHttpFileTransfer::OnDestroy() {
     if (m_pWorker) WaitForThread(m_pWorker);
-    if (m_bProgressLockReady) {
-        DeleteCriticalSection(&m_csProgress);
-        m_bProgressLockReady = false;
-    }
     CloseHandles();
-    VariantClear(&m_hFileVar);
+    m_hFileVar.Clear();
     // A worker that never ran leaves the marshalled broker behind.
     if (m_pBrokerStream) {
         CoReleaseMarshalData(m_pBrokerStream);
-        m_pBrokerStream->Release();
-        m_pBrokerStream = nullptr;
+        m_pBrokerStream.Release();
     }
 }

@@ -17,6 +17,7 @@
 #include "FileBroker.h"
 #include "framework/CString.h"
 #include "framework/Dialog.h"
+#include "framework/Owners.h"
 #include "framework/Thread.h"
 #include "framework/Wnd.h"
 #include "transfer/TransferMessages.h"
@@ -46,18 +47,19 @@ protected:
     CString m_strObject;
     CString m_strServer;
     INTERNET_PORT m_nPort = INTERNET_DEFAULT_HTTP_PORT;
-    HINTERNET m_hSession = nullptr;
-    HINTERNET m_hConnect = nullptr;
-    HINTERNET m_hRequest = nullptr;
+    // Closed by the dialog thread while the worker may be using them: see CInternetHandle.
+    CInternetHandle m_hSession;
+    CInternetHandle m_hConnect;
+    CInternetHandle m_hRequest;
     // Written by one thread and polled by the other.
     std::atomic<BOOL> m_bAbort{FALSE};
     CString m_strError;
     CWinThread* m_pWorker = nullptr;
     std::atomic<BOOL> m_bDone{FALSE};
-    IStream* m_pBrokerStream = nullptr;
-    VARIANT m_hFileVar;
-    IFileBroker* m_pBroker = nullptr;  // the broker as usable on the worker; one reference, the worker's
-    CRITICAL_SECTION m_csProgress;
+    CComRef<IStream> m_pBrokerStream;
+    CVariantValue m_hFileVar;
+    CComRef<IFileBroker> m_pBroker;  // the broker as usable on the worker; one reference, the worker's
+    CCriticalSectionOwner m_csProgress;
 
     // HTTP request engine (see HttpRequest.cpp).
     virtual CString GetHeader(LPCSTR pszName);
@@ -72,7 +74,8 @@ protected:
     // The worker's body; empty here.
     virtual void Run() {}
     virtual void ResetState();
-    // Joins pThread without time limit, deletes it and clears the pointer.
+    // Joins pThread without time limit, deletes it and clears the pointer. The join goes on
+    // dispatching messages sent to this thread, so the thread joined may still send to it.
     virtual void WaitForThread(CWinThread*& pThread);
 
     virtual BOOL OpenConnection();
@@ -111,9 +114,13 @@ protected:
 
     // First step of every Run: takes the broker out of m_pBrokerStream into m_pBroker.
     void TakeBroker();
+    // Closes a file the broker still holds open for this transfer (the file stays), then
+    // releases the broker.
     void ReleaseBroker();
     void OnStatusCallback(HINTERNET hInternet, DWORD dwStatus, LPVOID pInfo, DWORD dwInfoLength);
     void PostTransferDone(WPARAM wParam);
+    // Stores the text of the first failure and posts WM_TRANSFER_DONE(1).
+    void StoreErrorAndReport(const CString& strText);
 
     BOOL OnInitDialog() override;
     void OnCancel() override;
@@ -129,5 +136,8 @@ private:
                                         DWORD dwInfoLength);
     void RequestCancel();
 
-    bool m_bProgressLockReady = false;
+    // Set while the broker holds a file open for this transfer (worker only).
+    bool m_bBrokerFileOpen = false;
+    // The first failure's text is the one shown; later failures do not rewrite it.
+    std::atomic<bool> m_bErrorStored{false};
 };

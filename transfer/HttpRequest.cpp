@@ -22,13 +22,6 @@ constexpr DWORD kGetFlagsSecure =
 static_assert(kGetFlagsPlain == 0x84400100, "GET flags");
 static_assert(kGetFlagsSecure == 0x84C03100, "secure GET flags");
 
-void CloseInternetHandle(HINTERNET& h) {
-    if (h) {
-        InternetCloseHandle(h);
-        h = nullptr;
-    }
-}
-
 }  // namespace
 
 BOOL CHttpFileTransfer::ParseUrl() {
@@ -130,10 +123,10 @@ CString CHttpFileTransfer::GetHeader(LPCSTR pszName) {
 void CHttpFileTransfer::CloseHandles() {
     // No notification may reach this object once its handles are being closed: the dialog
     // object can be gone before WinINet would deliver one.
-    if (m_hSession) InternetSetStatusCallbackA(m_hSession, nullptr);
-    CloseInternetHandle(m_hRequest);
-    CloseInternetHandle(m_hConnect);
-    CloseInternetHandle(m_hSession);
+    if (HINTERNET session = m_hSession.Get()) InternetSetStatusCallbackA(session, nullptr);
+    m_hRequest.Close();
+    m_hConnect.Close();
+    m_hSession.Close();
 }
 
 void CALLBACK CHttpFileTransfer::StatusCallback(HINTERNET hInternet, DWORD_PTR dwContext, DWORD dwStatus, LPVOID pInfo,

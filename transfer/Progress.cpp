@@ -10,35 +10,24 @@ namespace {
 
 const TemplateLoader kStringTable = [](unsigned nID) { return LoadResString(nID); };
 
-class CProgressLock {
-public:
-    explicit CProgressLock(CRITICAL_SECTION& cs) : m_cs(cs) { EnterCriticalSection(&m_cs); }
-    ~CProgressLock() { LeaveCriticalSection(&m_cs); }
-    CProgressLock(const CProgressLock&) = delete;
-    CProgressLock& operator=(const CProgressLock&) = delete;
-
-private:
-    CRITICAL_SECTION& m_cs;
-};
-
 }  // namespace
 
 void CHttpFileTransfer::SetProgressRange(int nMax) {
-    CProgressLock lock(m_csProgress);
+    CSectionLock lock(m_csProgress);
     m_pProgress->SetRange32(0, nMax);
 }
 
 void CHttpFileTransfer::SetProgressRangeBytes(DWORD dwBytes) { SetProgressRange(KilobytesRounded(dwBytes)); }
 
 void CHttpFileTransfer::SetProgressPos(int nPos) {
-    CProgressLock lock(m_csProgress);
+    CSectionLock lock(m_csProgress);
     m_pProgress->SetPos(nPos);
 }
 
 void CHttpFileTransfer::SetProgressPosBytes(DWORD dwBytes) { SetProgressPos(KilobytesDown(dwBytes)); }
 
 int CHttpFileTransfer::GetProgressMax() {
-    CProgressLock lock(m_csProgress);
+    CSectionLock lock(m_csProgress);
     int lower = 0, upper = 0;
     m_pProgress->GetRange(lower, upper);
     return upper;

@@ -27,9 +27,9 @@ STDMETHODIMP CBrokerClassFactory::CreateInstance(IUnknown* pOuter, REFIID riid, 
     CFileBroker* pBroker = new (std::nothrow) CFileBroker(m_pTypeInfo.Get());
     if (pBroker == nullptr)
         return E_OUTOFMEMORY;
-    const HRESULT hr = pBroker->QueryInterface(riid, ppv);
-    pBroker->Release();
-    return hr;
+    // The new object starts with one reference, ours; the caller gets its own from QueryInterface.
+    const CComRef<CFileBroker> pOwned(pBroker);
+    return pOwned->QueryInterface(riid, ppv);
 }
 
 STDMETHODIMP CBrokerClassFactory::LockServer(BOOL bLock)

@@ -6,11 +6,11 @@
 #include <unknwn.h>
 #include <oaidl.h>
 
-#include <wrl/client.h>
+#include "framework/Owners.h"
 
 class CBrokerClassFactory : public IClassFactory {
 public:
-    explicit CBrokerClassFactory(ITypeInfo* pTypeInfo) : m_pTypeInfo(pTypeInfo) {}
+    explicit CBrokerClassFactory(ITypeInfo* pTypeInfo) : m_pTypeInfo(CComRef<ITypeInfo>::Share(pTypeInfo)) {}
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
     STDMETHODIMP_(ULONG) AddRef() override { return 2; }
@@ -19,5 +19,5 @@ public:
     STDMETHODIMP LockServer(BOOL bLock) override;
 
 private:
-    Microsoft::WRL::ComPtr<ITypeInfo> m_pTypeInfo;
+    CComRef<ITypeInfo> m_pTypeInfo;
 };

@@ -3,7 +3,7 @@
 bool CBrokerFile::Write(const BYTE* pData, DWORD dwLength)
 {
     std::lock_guard<std::mutex> lock(m_mtxFile);
-    if (m_hFile == INVALID_HANDLE_VALUE)
+    if (!m_hFile.IsValid())
         return false;
     while (dwLength > 0) {
         DWORD dwWritten = 0;
@@ -18,10 +18,7 @@ bool CBrokerFile::Write(const BYTE* pData, DWORD dwLength)
 void CBrokerFile::Close()
 {
     std::lock_guard<std::mutex> lock(m_mtxFile);
-    if (m_hFile != INVALID_HANDLE_VALUE) {
-        CloseHandle(m_hFile);
-        m_hFile = INVALID_HANDLE_VALUE;
-    }
+    m_hFile.Close();
 }
 
 LONG CBrokerFileTable::Add(std::shared_ptr<CBrokerFile> pFile)

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "framework/Owners.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,7 +15,7 @@
 // and a write after the close fails instead of reaching a recycled handle.
 class CBrokerFile {
 public:
-    explicit CBrokerFile(HANDLE hFile) : m_hFile(hFile) {}
+    explicit CBrokerFile(CKernelHandle hFile) : m_hFile(std::move(hFile)) {}
     ~CBrokerFile() { Close(); }
     CBrokerFile(const CBrokerFile&) = delete;
     CBrokerFile& operator=(const CBrokerFile&) = delete;
@@ -23,7 +25,7 @@ public:
 
 private:
     std::mutex m_mtxFile;
-    HANDLE m_hFile;
+    CKernelHandle m_hFile;
 };
 
 class CBrokerFileTable {

@@ -5,6 +5,7 @@
 // Exit code 0 on success.
 #include "BrokerRegistry.h"
 #include "BrokerServer.h"
+#include "framework/Owners.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -39,11 +40,10 @@ EBrokerCommand ParseCommand()
 
 int RunRegistration(HRESULT (*pfnRegistration)())
 {
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+    const CComApartment com(COINIT_APARTMENTTHREADED);
+    if (FAILED(com.Result()))
         return 1;
-    const HRESULT hr = pfnRegistration();
-    CoUninitialize();
-    return SUCCEEDED(hr) ? 0 : 1;
+    return SUCCEEDED(pfnRegistration()) ? 0 : 1;
 }
 
 }  // namespace

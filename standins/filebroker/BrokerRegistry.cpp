@@ -3,7 +3,7 @@
 #include "BrokerTypeLib.h"
 #include "FileBroker.h"
 
-#include <wrl/client.h>
+#include "framework/Owners.h"
 
 #include <string>
 
@@ -61,7 +61,7 @@ HRESULT RegisterBrokerServer()
     if (status != ERROR_SUCCESS)
         return HRESULT_FROM_WIN32(status);
 
-    Microsoft::WRL::ComPtr<ITypeLib> pTypeLib;
+    CComRef<ITypeLib> pTypeLib;
     HRESULT hr = LoadBrokerTypeLib(&pTypeLib);
     if (SUCCEEDED(hr))
         hr = RegisterTypeLib(pTypeLib.Get(), const_cast<OLECHAR*>(strExe.c_str()), nullptr);

@@ -4,11 +4,9 @@
 #include "BrokerTypeLib.h"
 #include "FileBroker.h"
 
-#include <wrl/client.h>
 
 #include <atomic>
 
-using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -82,13 +80,14 @@ int RunBrokerServer()
 
     // Calls from all clients arrive on the RPC threads of the multithreaded apartment; the
     // broker objects lock what they share.
-    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
+    const CComApartment com(COINIT_MULTITHREADED);
+    if (FAILED(com.Result()))
         return 1;
     int nExit = 1;
     {
-        ComPtr<ITypeInfo> pTypeInfo;
+        CComRef<ITypeInfo> pTypeInfo;
         if (SUCCEEDED(LoadBrokerTypeInfo(&pTypeInfo))) {
-            CBrokerClassFactory factory(pTypeInfo.Get());
+            CBrokerClassFactory factory(pTypeInfo);
             DWORD dwCookie = 0;
             if (SUCCEEDED(CoRegisterClassObject(CLSID_FileBroker, &factory, CLSCTX_LOCAL_SERVER,
                                                 REGCLS_MULTIPLEUSE, &dwCookie))) {
@@ -100,6 +99,5 @@ int RunBrokerServer()
             }
         }
     }
-    CoUninitialize();
     return nExit;
 }

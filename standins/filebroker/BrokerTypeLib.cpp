@@ -2,7 +2,7 @@
 
 #include "FileBroker.h"
 
-#include <wrl/client.h>
+#include "framework/Owners.h"
 
 std::wstring BrokerModulePath()
 {
@@ -29,7 +29,7 @@ HRESULT LoadBrokerTypeLib(ITypeLib** ppTypeLib)
 
 HRESULT LoadBrokerTypeInfo(ITypeInfo** ppTypeInfo)
 {
-    Microsoft::WRL::ComPtr<ITypeLib> pTypeLib;
+    CComRef<ITypeLib> pTypeLib;
     HRESULT hr = LoadBrokerTypeLib(&pTypeLib);
     if (FAILED(hr))
         return hr;

@@ -73,7 +73,7 @@ HRESULT PutAnsiBytes(const std::string& strText, VARIANT* pvar)
 
 }  // namespace
 
-CFileBroker::CFileBroker(ITypeInfo* pTypeInfo) : m_pTypeInfo(pTypeInfo)
+CFileBroker::CFileBroker(ITypeInfo* pTypeInfo) : m_pTypeInfo(CComRef<ITypeInfo>::Share(pTypeInfo))
 {
     ServerAddRef();
 }
@@ -169,17 +169,11 @@ STDMETHODIMP CFileBroker::FileOpen(BSTR bstrPath, VARIANT* pHandle)
         std::wstring strPath;
         if (!AcceptBrokerPath(bstrPath, &strPath))
             return S_FALSE;
-        HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (hFile == INVALID_HANDLE_VALUE)
+        CKernelHandle hFile(CreateFileW(strPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!hFile.IsValid())
             return S_FALSE;
-        std::shared_ptr<CBrokerFile> pFile;
-        try {
-            pFile = std::make_shared<CBrokerFile>(hFile);
-        } catch (...) {
-            CloseHandle(hFile);
-            throw;
-        }
+        auto pFile = std::make_shared<CBrokerFile>(std::move(hFile));
         const LONG nToken = m_files.Add(std::move(pFile));
         VariantClear(pHandle);
         V_VT(pHandle) = VT_I4;

@@ -6,7 +6,7 @@
 #include "BrokerFileTable.h"
 #include "FileBroker.h"
 
-#include <wrl/client.h>
+#include "framework/Owners.h"
 
 #include <atomic>
 
@@ -42,6 +42,6 @@ public:
 
 private:
     std::atomic<ULONG> m_nRefs{1};
-    Microsoft::WRL::ComPtr<ITypeInfo> m_pTypeInfo;
+    CComRef<ITypeInfo> m_pTypeInfo;
     CBrokerFileTable m_files;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FileBroker.h"
+#include "framework/Owners.h"
 #include "tests/support/RunPumping.h"
 
 #include <windows.h>
@@ -14,40 +15,10 @@
 
 using Microsoft::WRL::ComPtr;
 
-// COM initialised on this thread for the scope.
-class CComScope {
-public:
-    explicit CComScope(DWORD dwModel) : m_hr(CoInitializeEx(nullptr, dwModel)) {}
-    ~CComScope() {
-        if (SUCCEEDED(m_hr)) CoUninitialize();
-    }
-    CComScope(const CComScope&) = delete;
-    CComScope& operator=(const CComScope&) = delete;
-    HRESULT Result() const { return m_hr; }
-
-private:
-    HRESULT m_hr;
-};
-
-class CBstr {
-public:
-    explicit CBstr(const std::wstring& text) : m_bstr(SysAllocStringLen(text.data(), UINT(text.size()))) {}
-    ~CBstr() { SysFreeString(m_bstr); }
-    CBstr(const CBstr&) = delete;
-    CBstr& operator=(const CBstr&) = delete;
-    operator BSTR() const { return m_bstr; }
-
-private:
-    BSTR m_bstr;
-};
-
-class CVariant : public VARIANT {
-public:
-    CVariant() { VariantInit(this); }
-    ~CVariant() { VariantClear(this); }
-    CVariant(const CVariant&) = delete;
-    CVariant& operator=(const CVariant&) = delete;
-};
+// The library's own owners, under the names these tests grew up with.
+using CComScope = CComApartment;
+using CBstr = CBstrText;
+using CVariant = CVariantValue;
 
 // A handle VARIANT as the library keeps it: VT_I4 with the value.
 void SetHandle(VARIANT* pvar, LONG nValue);

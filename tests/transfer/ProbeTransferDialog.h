@@ -20,6 +20,8 @@ public:
     }
 
     std::function<void(CProbeTransferDlg&)> m_body;
+    // Runs on the joining thread right before a join starts.
+    std::function<void()> m_onJoin;
 
     // Records every custom header looked up (GetHeader calls it too).
     CString QueryCustomHeader(LPCSTR pszName) override {
@@ -91,6 +93,10 @@ public:
     }
 
 protected:
+    void WaitForThread(CWinThread*& pThread) override {
+        if (m_onJoin) m_onJoin();
+        CHttpFileTransfer::WaitForThread(pThread);
+    }
     void Run() override {
         TakeBroker();
         if (m_body) m_body(*this);

@@ -121,9 +121,61 @@ TEST(TransferDialog, SuccessAfterCancelStillCancels) {
     EXPECT_TRUE(watcher.Boxes().empty()) << watcher.Describe();
 }
 
-TEST(TransferDialog, StartsWithoutABroker) {
+// Two failures reported in a row: the second end message arrives while the first one's box
+// runs its own message loop. One box, with the first text, and the text is never rewritten.
+TEST(TransferDialog, OnlyTheFirstEndMessageCounts) {
+    BoxWatcher watcher;
     CProbeTransferDlg dlg;
-    dlg.m_pBrokerUnk = nullptr;
-    dlg.m_body = [](CProbeTransferDlg& d) { d.PostTransferDone(0); };
+    dlg.m_body = [](CProbeTransferDlg& d) {
+        d.FailWithCode(8, 1);
+        d.FailWithCode(204, 2);
+        d.Fail(226);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    const auto boxes = watcher.Boxes();
+    ASSERT_EQ(boxes.size(), 1u) << watcher.Describe();
+    EXPECT_EQ(boxes[0].text, L"서버에 연결하지 못했습니다. [1]");
+    EXPECT_EQ(dlg.m_strError, "서버에 연결하지 못했습니다. [1]");
+}
+
+// A worker that still sends to the dialog after its end message (a status text, a box the dialog
+// owns) while the dialog thread joins it in OnDestroy: the join must serve the send, and the
+// dialog closes.
+TEST(TransferDialog, JoinServesMessagesSentByTheThreadItWaitsFor) {
+    CProbeTransferDlg dlg;
+    HANDLE joining = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    dlg.m_onJoin = [&] { SetEvent(joining); };
+    LRESULT sent = 0;
+    DWORD_PTR answer = 0;
+    dlg.m_body = [&](CProbeTransferDlg& d) {
+        d.PostTransferDone(0);
+        ASSERT_EQ(WaitForSingleObject(joining, 30000), WAIT_OBJECT_0);
+        sent = SendMessageTimeoutA(d.m_hWnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 30000, &answer);
+    };
     EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_NE(sent, 0) << "the send timed out: the join blocked it";
+    EXPECT_GT(answer, 0u);
+    CloseHandle(joining);
+}
+
+// Without a broker the dialog runs, and every broker operation reports failure, even closing
+// with the "no file" handle -1.
+TEST(TransferDialog, WithoutABrokerEveryBrokerOperationIsFalse) {
+    BoxWatcher watcher;
+    CProbeTransferDlg dlg;
+    BOOL results[5] = {TRUE, TRUE, TRUE, TRUE, TRUE};
+    CString first("kept"), second("kept");
+    dlg.m_body = [&](CProbeTransferDlg& d) {
+        results[0] = d.BrokerOpenFile("C:\\x.txt");
+        results[1] = d.BrokerRemoveFile("C:\\x.txt");
+        results[2] = d.BrokerSaveAsDialog("a", "txt", &first, &second);
+        results[3] = d.BrokerCreateDirectories("C:\\no\\such\\folder");
+        d.m_hFileVar.lVal = -1;
+        results[4] = d.BrokerCloseFile();
+        d.PostTransferDone(0);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    for (BOOL r : results) EXPECT_FALSE(r);
+    EXPECT_EQ(first, "kept");
+    EXPECT_TRUE(watcher.Boxes().empty()) << watcher.Describe();
 }
