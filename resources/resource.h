@@ -47,6 +47,8 @@
 #define IDC_SOURCE_TEXT             205
 #define IDC_ANIMATE                 206
 #define IDC_UPLOAD_STATUS_TEXT      3000
+#define IDC_UPLOAD_FILE_TEXT        3001
+#define IDC_UPLOAD_TOTAL_PROGRESS   202     // the upload dialog's overall bar (202 is a static in 201)
 
 // Animations
 #define IDR_AVI_TRANSFER            3010
