@@ -5,8 +5,8 @@
     transfer.avi  a sheet flying from one folder to the other (31 frames, 272 x 60)
 
 Both are 8-bit run-length encoded video (BI_RLE8) at 10 frames per second, every frame a key
-frame, with a small palette whose first colour is the background (the animation control takes
-the first pixel of a frame as its transparent colour).
+frame, with a small palette whose first colour is the background. The background fills every
+frame's edges and first pixel, the colour a transparent animation control leaves out.
 
 Usage:
     make-animations.py            write the files beside this script
