@@ -26,6 +26,16 @@ BOOL RunCipher(CipherCall call, const char* pszFailure, HWND hOwner, const char*
 
 }  // namespace
 
+CModuleBuffer::~CModuleBuffer() {
+    if (m_p) CL_Free(m_p);
+}
+
+char** CModuleBuffer::operator&() {
+    if (m_p) CL_Free(m_p);
+    m_p = nullptr;
+    return &m_p;
+}
+
 BOOL DecryptData(HWND hOwner, const char* pIn, int nLength, char** ppOut, int* pnOutLen) {
     return RunCipher(&CL_Decrypt, "복호화 실패.\r\n - ", hOwner, pIn, nLength, ppOut, pnOutLen);
 }

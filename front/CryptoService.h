@@ -6,5 +6,20 @@
 
 #include <windows.h>
 
+// A buffer handed out by the security module, released to it when the owner ends.
+class CModuleBuffer {
+public:
+    CModuleBuffer() = default;
+    ~CModuleBuffer();
+    CModuleBuffer(const CModuleBuffer&) = delete;
+    CModuleBuffer& operator=(const CModuleBuffer&) = delete;
+    // For the module's out-parameter: releases what is held first.
+    char** operator&();
+    const char* Get() const { return m_p; }
+
+private:
+    char* m_p = nullptr;
+};
+
 BOOL DecryptData(HWND hOwner, const char* pIn, int nLength, char** ppOut, int* pnOutLen);
 BOOL EncryptData(HWND hOwner, const char* pIn, int nLength, char** ppOut, int* pnOutLen);

@@ -1,0 +1,209 @@
+// The download worker: location, request, waiting phase, status and header checks, then the body
+// as a sequence of independently encrypted records, each decrypted, converted for the line-end
+// option and written through the file broker.
+#include "download/DecimalValue.h"
+#include "download/ErrorCodeCheck.h"
+#include "download/HttpFileDownloadDlg.h"
+#include "download/LineEnds.h"
+#include "download/RecordAssembly.h"
+#include "front/CryptoService.h"
+#include "front/ErrorBox.h"
+#include "resources/resource.h"
+
+namespace {
+
+// Plaintext goes to the broker in pieces of this size: each broker call is a cross-process
+// round trip, so a piece per call instead of a call per record (or per line).
+constexpr size_t kBrokerPieceSize = 256 * 1024;
+
+constexpr char kErrorCodeHeader[] = "PEMU-Error-Code";
+constexpr char kFileLengthHeader[] = "PEMU-File-Length";
+
+bool IsAcceptedStatus(long code) { return code == 200 || code == 206 || code == 401 || code == 407; }
+
+}  // namespace
+
+bool CHttpFileDownloadDlg::AbortCheck() {
+    if (!m_bAbort) return false;
+    PostTransferDone(0);
+    return true;
+}
+
+void CHttpFileDownloadDlg::Run() {
+    TakeBroker();
+    ::SetFocus(m_hWnd);
+    ::SetForegroundWindow(m_hWnd);
+
+    if (!ChooseSaveLocation()) {
+        // Nothing to download: the dialog ends as cancelled, without showing string 202.
+        m_bAbort = TRUE;
+        Fail(IDS_OPEN_SAVE_FILE_FAILED);
+        return;
+    }
+    m_pGatherer = std::make_unique<CWriteGatherer>(
+        kBrokerPieceSize, [this](const char* pData, size_t nLength) { return BrokerWrite(pData, DWORD(nLength)) != FALSE; });
+    PlayAnimation();
+
+    if (!OpenConnection() || AbortCheck()) return;
+    if (!OnConnected()) {
+        PostTransferDone(0);
+        return;
+    }
+    if (!OpenRequest() || AbortCheck()) return;
+
+    g_bRequestSent = 1;
+    // Blocks while the server builds the file; the waiting bar fills meanwhile.
+    if (!SendRequest()) return;
+    EndWaitingPhase();
+    if (AbortCheck()) return;
+
+    const CString status = QueryInfo(HTTP_QUERY_STATUS_CODE);
+    if (status.IsEmpty()) return;
+    const long code = LeadingDecimal(status);
+    if (!IsAcceptedStatus(code)) {
+        FailWithCode(IDS_BAD_HTTP_STATUS, DWORD(code));
+        return;
+    }
+    if (AbortCheck()) return;
+    SetStatusTextId(IDS_BUILDING_FILE);
+
+    const CString errorCode = GetHeader(kErrorCodeHeader);
+    if (!errorCode.IsEmpty() && !CheckErrorCode(errorCode)) {
+        m_bAbort = TRUE;
+        Fail(IDS_BAD_HTTP_STATUS);
+        return;
+    }
+    ReadBody();
+}
+
+void CHttpFileDownloadDlg::ReadBody() {
+    if (AbortCheck()) return;
+    // Without a declared length the whole body is taken and only the rate can be shown.
+    const CString lengthText = QueryCustomHeader(kFileLengthHeader);
+    const BOOL bLengthKnown = !lengthText.IsEmpty();
+    const DWORD dwDeclared = bLengthKnown ? DWORD(LeadingDecimal(lengthText)) : 0;
+    if (bLengthKnown) {
+        SetProgressPos(0);
+        SetProgressRangeBytes(dwDeclared);
+    }
+
+    if (AbortCheck()) return;
+    SetStatusTextId(IDS_DOWNLOADING);
+    const DWORD dwStart = GetTickCount();
+    DWORD dwLastTick = dwStart, dwLastDone = 0, dwConsumed = 0;
+    int nLastPercent = 0;
+    m_ctlAnimate.Stop();
+    m_ctlAnimate.Open(IDR_AVI_TRANSFER);
+    PlayAnimation();
+
+    if (AbortCheck()) return;
+    const ReadFunction read = [this](char* pDest, uint32_t nWant, uint32_t* pGot) {
+        DWORD got = 0;
+        const BOOL ok = InternetReadFile(m_hRequest, pDest, nWant, &got);
+        *pGot = got;
+        return ok != FALSE;
+    };
+    const AbortQuery aborted = [this] { return m_bAbort != FALSE; };
+    const bool lineWriter = UsesLineWriter(m_strLineEnd);
+    char block[kRecordSize];
+    for (;;) {
+        const RecordRead record = AssembleRecord(block, read, aborted);
+        if (record.status == RecordStatus::ReadFailed) {
+            FailWithCode(IDS_DOWNLOAD_FAILED, GetLastError());
+            return;
+        }
+        if (record.status == RecordStatus::TooManyReads) {
+            Fail(IDS_NETWORK_TOO_SLOW);
+            return;
+        }
+        DWORD n = record.length;
+        if (record.status == RecordStatus::Ready) {
+            if (bLengthKnown) n = ClipToDeclared(n, dwConsumed, dwDeclared);
+            if (m_bAbort) {
+                DiscardOutput();
+                PostTransferDone(0);
+                return;
+            }
+            // Bytes past the declared length are not part of the file: a record that lies wholly
+            // beyond it ends the body instead of going to the decryption as an empty record.
+            if (n > 0) {
+                CModuleBuffer plain;
+                int nPlain = 0;
+                if (!DecryptData(m_hWnd, block, int(n), &plain, &nPlain)) {
+                    m_bAbort = TRUE;
+                    DiscardOutput();
+                    PostTransferDone(0);
+                    return;
+                }
+                if (lineWriter) {
+                    if (!WriteLines(plain.Get(), nPlain)) {
+                        m_bAbort = TRUE;
+                        return;
+                    }
+                } else if (!WriteGathered(plain.Get(), size_t(nPlain))) {
+                    ShowWriteFailureAndReport();
+                    return;
+                }
+            }
+        }
+        if (m_bAbort) {
+            DiscardOutput();
+            PostTransferDone(0);
+            return;
+        }
+        dwConsumed += n;
+        UpdateProgress(dwStart, &dwLastTick, dwConsumed, &dwLastDone, &nLastPercent, bLengthKnown, dwDeclared);
+        if (n != 0 && !m_bAbort && (!bLengthKnown || dwConsumed <= dwDeclared)) continue;
+        break;
+    }
+
+    // The end of the body, or a cancel noticed after a whole record: the gathered bytes go out
+    // before the file is closed and kept. A piece or a close that fails ends the run as a
+    // failed write does, never as a success with a short file.
+    if (!m_pGatherer->Flush()) {
+        if (lineWriter) {
+            ShowWriteFailureAndReport();
+            m_bAbort = TRUE;
+        } else {
+            ShowWriteFailureAndReport();
+        }
+        return;
+    }
+    m_bOutputCreated = false;
+    if (!BrokerCloseFile()) {
+        m_bOutputCreated = true;
+        ShowWriteFailureAndReport();
+        return;
+    }
+    PostTransferDone(0);
+}
+
+bool CHttpFileDownloadDlg::WriteGathered(const char* pData, size_t nLength) { return m_pGatherer->Add(pData, nLength); }
+
+void CHttpFileDownloadDlg::ShowWriteFailureAndReport() {
+    const DWORD dwError = GetLastError();
+    MessageBoxA(m_hWnd, "파일에 쓰기 실패!", "파일 에러", MB_OK | MB_ICONERROR);
+    FailWithCode(IDS_DOWNLOAD_FAILED, dwError);
+}
+
+BOOL CHttpFileDownloadDlg::WriteLines(const char* pData, int nLength) {
+    // The whole record converted, then one write: a line per broker call would cost a
+    // cross-process round trip per line.
+    m_lineBuffer.clear();
+    AppendWithLineEnds(pData, nLength > 0 ? size_t(nLength) : 0, LineEndModeOf(m_strLineEnd), m_lineBuffer);
+    if (WriteGathered(m_lineBuffer.data(), m_lineBuffer.size())) return TRUE;
+    ShowWriteFailureAndReport();
+    return FALSE;
+}
+
+BOOL CHttpFileDownloadDlg::CheckErrorCode(const char* pszValue) {
+    switch (JudgeErrorCode(pszValue)) {
+        case ErrorCodeVerdict::Accepted: return TRUE;
+        case ErrorCodeVerdict::RejectedSilently: return FALSE;
+        case ErrorCodeVerdict::RejectedShowValue: ShowErrorBox(m_hWnd, pszValue); return FALSE;
+        case ErrorCodeVerdict::RejectedShowGeneric:
+            ShowErrorBox(m_hWnd, "Error, 파일을 다운로드 할 수 없습니다!");
+            return FALSE;
+    }
+    return FALSE;
+}
