@@ -57,11 +57,30 @@ private:
     uint64_t m_nSize;
 };
 
+// Spoils an encrypted record so that it no longer decrypts, keeping its length. Flipping bits of
+// the last byte before the final cipher block breaks the padding for certain when the record has
+// two blocks or more; a one-block record (no such byte) is changed until it fails.
+void Garble(CRecordCipher& cipher, std::string& record)
+{
+    if (record.empty())
+        return;
+    const size_t at = record.size() >= 32 ? record.size() - 17 : record.size() - 1;
+    std::string plain, error;
+    for (int mask = 0xFF; mask > 0; --mask) {
+        record[at] = static_cast<char>(record[at] ^ mask);
+        if (!cipher.Decrypt(record.data(), record.size(), plain, error))
+            return;
+        record[at] = static_cast<char>(record[at] ^ mask);
+    }
+}
+
 // Encrypts one record at a time, when the server first asks for a byte of it.
 class CRecordFileBody : public CBodySource {
 public:
-    CRecordFileBody(std::ifstream file, uint64_t plainSize, std::shared_ptr<CRecordCipher> cipher)
-        : m_file(std::move(file)), m_nPlainSize(plainSize), m_pCipher(std::move(cipher))
+    CRecordFileBody(std::ifstream file, uint64_t plainSize, std::shared_ptr<CRecordCipher> cipher,
+                    uint64_t garbleRecord)
+        : m_file(std::move(file)), m_nPlainSize(plainSize), m_pCipher(std::move(cipher)),
+          m_nGarbleRecord(garbleRecord)
     {
         const size_t rec = m_pCipher->PlainRecordSize();
         const uint64_t full = m_nPlainSize / rec, rest = m_nPlainSize % rec;
@@ -88,12 +107,18 @@ private:
         if (got == 0)
             return false;
         m_file.clear();
-        return m_pCipher->Encrypt(plain.data(), got, m_strRecord) && !m_strRecord.empty();
+        if (!m_pCipher->Encrypt(plain.data(), got, m_strRecord) || m_strRecord.empty())
+            return false;
+        if (++m_nRecords == m_nGarbleRecord)
+            Garble(*m_pCipher, m_strRecord);
+        return true;
     }
 
     std::ifstream m_file;
     uint64_t m_nPlainSize;
     std::shared_ptr<CRecordCipher> m_pCipher;
+    uint64_t m_nGarbleRecord;
+    uint64_t m_nRecords = 0;  // records encrypted so far
     uint64_t m_nSize = 0;
     uint64_t m_nRecordStart = 0;
     std::string m_strRecord;
@@ -131,11 +156,12 @@ std::unique_ptr<CBodySource> MakeFileBody(const std::string& path)
 }
 
 std::unique_ptr<CBodySource> MakeRecordFileBody(const std::string& path,
-                                                std::shared_ptr<CRecordCipher> cipher)
+                                                std::shared_ptr<CRecordCipher> cipher,
+                                                uint64_t garbleRecord)
 {
     std::ifstream file;
     uint64_t size = 0;
     if (!cipher || !OpenSized(path, file, size))
         return nullptr;
-    return std::make_unique<CRecordFileBody>(std::move(file), size, std::move(cipher));
+    return std::make_unique<CRecordFileBody>(std::move(file), size, std::move(cipher), garbleRecord);
 }

@@ -27,6 +27,9 @@ std::unique_ptr<CBodySource> MakeTextBody(std::string text);
 std::unique_ptr<CBodySource> MakeFileBody(const std::string& path);
 
 // A file sent as a sequence of independently encrypted records: the file is cut into plaintext
-// records of the cipher's size and each is encrypted on its own. nullptr when it cannot be opened.
+// records of the cipher's size and each is encrypted on its own. Record garbleRecord (counted
+// from 1; 0 for none) is sent as bytes of the same length that do not decrypt. nullptr when the
+// file cannot be opened.
 std::unique_ptr<CBodySource> MakeRecordFileBody(const std::string& path,
-                                                std::shared_ptr<CRecordCipher> cipher);
+                                                std::shared_ptr<CRecordCipher> cipher,
+                                                uint64_t garbleRecord = 0);

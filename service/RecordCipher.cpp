@@ -24,6 +24,14 @@ public:
         cipher.assign(out.begin(), out.end());
         return true;
     }
+    bool Decrypt(const char* cipher, size_t n, std::string& plain, std::string& error) override
+    {
+        std::vector<uint8_t> out;
+        if (!mxshim::DecryptRecord(m_key, cipher, n, out, &error))
+            return false;
+        plain.assign(out.begin(), out.end());
+        return true;
+    }
 
 private:
     mxshim::CSessionKey m_key;

@@ -1,10 +1,17 @@
 #include "service/ReferenceService.h"
 
 #include <openssl/ssl.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
+
+#include "service/Base64Encode.h"
+#include "service/ConnectionDrop.h"
+#include "service/UploadReceiver.h"
 
 namespace {
 
@@ -51,6 +58,25 @@ struct CBodyStream {
         return true;
     }
 };
+
+// The result header of an upload: the given text replaces any "PEMU-Error-Code" the query
+// asked for; Base64 goes with the marker header unless the query chose the marker itself.
+void SetUploadResult(CResponsePlan& plan, const std::string& text)
+{
+    auto& headers = plan.headers;
+    headers.erase(std::remove_if(headers.begin(), headers.end(),
+                                 [](const auto& h) { return h.first == "PEMU-Error-Code"; }),
+                  headers.end());
+    if (!plan.post.bResultBase64) {
+        headers.emplace_back("PEMU-Error-Code", text);
+        return;
+    }
+    headers.emplace_back("PEMU-Error-Code", Base64Encode(text));
+    const bool marked = std::any_of(headers.begin(), headers.end(),
+                                    [](const auto& h) { return h.first == "PEMU_HEADER_ENCRYPT"; });
+    if (!marked)
+        headers.emplace_back("PEMU_HEADER_ENCRYPT", "BASE64");
+}
 
 }  // namespace
 
@@ -105,24 +131,76 @@ void CReferenceService::OnPost(const httplib::Request& req, httplib::Response& r
                                const httplib::ContentReader& reader)
 {
     CResponsePlan plan = MakeResponsePlan(req.params, m_config);
-    // The seq is not known before the body is read; name the kept file by a counter of its own.
-    static std::atomic<uint64_t> s_nUploads{0};
+    const CPostPlan& post = plan.post;
+    // Kept bodies are named by a counter of their own: the log's seq restarts with the service.
+    static std::atomic<uint64_t> s_nKept{0};
     std::string saved;
     std::ofstream keep;
     if (plan.bSaveBody && plan.strError.empty()) {
-        saved = m_config.strDataDir + "/upload-" + std::to_string(++s_nUploads) + ".body";
+        saved = m_config.strDataDir + "/upload-" + std::to_string(++s_nKept) + ".body";
         keep.open(saved, std::ios::binary | std::ios::trunc);
     }
+    std::unique_ptr<CUploadReceiver> upload;
+    if (IsUploadPath(req.path) && plan.strError.empty()) {
+        std::string folder = m_config.strDataDir + "/upload-XXXXXX";
+        if (!mkdtemp(&folder[0]))
+            folder = m_config.strDataDir;  // the receiver then reports that it cannot write
+        upload = std::make_unique<CUploadReceiver>(m_config.pCipher, folder);
+    }
+    const int64_t announced = req.has_header("Content-Length")
+        ? std::strtoll(req.get_header_value("Content-Length").c_str(), nullptr, 10) : -1;
+
+    // Recorded before the body is read, so that a test can watch the body arrive.
+    const uint64_t seq = Record(req, 0, saved);
+    if (upload)
+        m_log.Update(seq, [announced](CRequestRecord& r) {
+            r.bUpload = true;
+            r.nAnnounced = announced;
+        });
+
     // The whole body is read before answering, as a server that checks an upload does.
     uint64_t length = 0;
-    reader([&](const char* data, size_t n) {
-        length += n;
-        if (keep)
-            keep.write(data, static_cast<std::streamsize>(n));
-        return true;
-    });
+    bool dropped = post.nDropAfter == 0;
+    if (!dropped) {
+        reader([&](const char* data, size_t n) {
+            if (post.nDropAfter >= 0 && length + n >= static_cast<uint64_t>(post.nDropAfter)) {
+                n = static_cast<size_t>(post.nDropAfter - length);
+                dropped = true;
+            }
+            length += n;
+            if (keep)
+                keep.write(data, static_cast<std::streamsize>(n));
+            if (upload)
+                upload->Take(data, n);
+            m_log.Update(seq, [length](CRequestRecord& r) { r.nBodyLength = length; });
+            if (dropped)
+                return false;
+            SleepMs(post.nReadPauseMs);
+            return true;
+        });
+    }
     keep.close();
-    const uint64_t seq = Record(req, length, saved);
+
+    if (upload) {
+        CUploadOutcome outcome = upload->Finish(announced, length, req.get_header_value("FILE_NAME"),
+                                                req.get_header_value("COMPRESS_YN"));
+        const bool answers = !dropped && !post.bNoResult;
+        const std::string result = post.bResultGiven ? post.strResult : outcome.strVerdict;
+        if (answers)
+            SetUploadResult(plan, result);
+        m_log.Update(seq, [&](CRequestRecord& r) {
+            r.nBlocks = outcome.nBlocks;
+            r.bDecryptOk = outcome.bDecryptOk;
+            r.stored = outcome.stored;
+            r.strVerdict = outcome.strVerdict;
+            r.strResult = answers ? result : "";
+        });
+    }
+    if (dropped) {
+        DropConnection(req);
+        return;
+    }
+    SleepMs(post.nCheckMs);
     Answer(req, res, seq, std::move(plan));
 }
 

@@ -9,6 +9,9 @@
 //   POST /__reset                 empties the log
 //   GET  /__ping                  "pong", for start-up checks
 //   GET  any other path           answered as the query asks (CResponsePlan)
+//   POST /upload[/...]            an encrypted upload: body read, decrypted and checked block by
+//                                 block, the file kept under the data folder, the result in
+//                                 "PEMU-Error-Code" (CUploadReceiver)
 //   POST any other path           body read to its end and counted (optionally kept), then
 //                                 answered as the query asks
 class CReferenceService {

@@ -1,5 +1,6 @@
 #include "service/RequestLog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 std::string JsonQuote(const std::string& bytes)
@@ -20,6 +21,21 @@ std::string JsonQuote(const std::string& bytes)
     return out + "\"";
 }
 
+namespace {
+
+// [["name","value"],...]
+std::string JsonPairs(const std::vector<std::pair<std::string, std::string>>& pairs)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        out += i ? ",[" : "[";
+        out += JsonQuote(pairs[i].first) + "," + JsonQuote(pairs[i].second) + "]";
+    }
+    return out + "]";
+}
+
+}  // namespace
+
 uint64_t CRequestLog::Add(CRequestRecord record)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -31,12 +47,10 @@ uint64_t CRequestLog::Add(CRequestRecord record)
 void CRequestLog::Update(uint64_t seq, const std::function<void(CRequestRecord&)>& change)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto& r : m_records) {
-        if (r.nSeq == seq) {
-            change(r);
-            return;
-        }
-    }
+    auto it = std::lower_bound(m_records.begin(), m_records.end(), seq,
+                               [](const CRequestRecord& r, uint64_t s) { return r.nSeq < s; });
+    if (it != m_records.end() && it->nSeq == seq)
+        change(*it);
 }
 
 void CRequestLog::Clear()
@@ -60,12 +74,18 @@ std::string CRequestLog::ToJsonLines(const std::string& prefix) const
         out += std::string(",\"tls\":") + (r.bTls ? "true" : "false");
         out += ",\"sni\":" + JsonQuote(r.strServerName);
         out += ",\"port\":" + std::to_string(r.nLocalPort);
-        out += ",\"headers\":[";
-        for (size_t i = 0; i < r.headers.size(); ++i) {
-            out += i ? ",[" : "[";
-            out += JsonQuote(r.headers[i].first) + "," + JsonQuote(r.headers[i].second) + "]";
+        out += ",\"headers\":" + JsonPairs(r.headers);
+        out += ",\"body_length\":" + std::to_string(r.nBodyLength);
+        if (r.bUpload) {
+            out += ",\"upload\":true";
+            if (r.nAnnounced >= 0)
+                out += ",\"announced\":" + std::to_string(r.nAnnounced);
+            out += ",\"blocks\":" + std::to_string(r.nBlocks);
+            out += std::string(",\"decrypt_ok\":") + (r.bDecryptOk ? "true" : "false");
+            out += ",\"stored\":" + JsonPairs(r.stored);
+            out += ",\"verdict\":" + JsonQuote(r.strVerdict);
+            out += ",\"result\":" + JsonQuote(r.strResult);
         }
-        out += "],\"body_length\":" + std::to_string(r.nBodyLength);
         out += ",\"saved\":" + JsonQuote(r.strSavedBody);
         out += std::string(",\"answered\":") + (r.bAnswered ? "true" : "false");
         out += ",\"body_sent\":" + std::to_string(r.nBodySent) + "}\n";

@@ -21,11 +21,21 @@ struct CRequestRecord {
     std::string strSavedBody;  // file the request body was kept in, if asked
     bool bAnswered = false;    // the whole response went out
     uint64_t nBodySent = 0;    // response body bytes handed to the connection
+
+    // Uploads only (POST to an upload path); nBodyLength is the received length.
+    bool bUpload = false;
+    int64_t nAnnounced = -1;  // Content-Length, -1 when the request had none
+    uint64_t nBlocks = 0;     // encrypted blocks received, a partial last one included
+    bool bDecryptOk = false;
+    std::vector<std::pair<std::string, std::string>> stored;  // path and SHA-256 of each kept file
+    std::string strVerdict;   // the service's own check of the upload
+    std::string strResult;    // "PEMU-Error-Code" as answered (before Base64), "" when none
 };
 
 class CRequestLog {
 public:
     uint64_t Add(CRequestRecord record);
+    // Cheap enough to call for every piece of a large body.
     void Update(uint64_t seq, const std::function<void(CRequestRecord&)>& change);
     void Clear();
     // One JSON object per line, in arrival order; only paths starting with prefix.
@@ -33,7 +43,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::vector<CRequestRecord> m_records;
+    std::vector<CRequestRecord> m_records;  // in ascending seq
     uint64_t m_nNextSeq = 1;
 };
 

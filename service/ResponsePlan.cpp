@@ -111,7 +111,8 @@ std::unique_ptr<CBodySource> MakeBody(const CQuery& q, const CServiceConfig& con
             status = 501;
             return MakeTextBody("this service runs without the record cipher (--cipher-config)");
         }
-        auto body = MakeRecordFileBody(path, config.pCipher);
+        const uint64_t garble = static_cast<uint64_t>(q.Number("garble", 0, 1, INT64_MAX));
+        auto body = MakeRecordFileBody(path, config.pCipher, garble);
         if (!body)
             status = 404;
         return body;
@@ -138,7 +139,16 @@ CResponsePlan MakeResponsePlan(const httplib::Params& query, const CServiceConfi
     plan.bChunked = q.Text("chunked") == "1";
     plan.nCutAt = q.Number("cut_at", -1, 0, INT64_MAX);
     plan.bSaveBody = q.Text("save") == "1";
+    plan.post.nCheckMs = static_cast<int>(q.Number("check_ms", 0, 0, 3600000));
+    plan.post.nReadPauseMs = static_cast<int>(q.Number("read_pause_ms", 0, 0, 3600000));
+    plan.post.nDropAfter = q.Number("drop_after", -1, 0, INT64_MAX);
+    plan.post.bNoResult = q.Text("no_result") == "1";
+    plan.post.bResultBase64 = q.Has("result_b64");
+    plan.post.bResultGiven = plan.post.bResultBase64 || q.Has("result");
+    plan.post.strResult = q.Text(plan.post.bResultBase64 ? "result_b64" : "result");
 
+    if (q.Has("garble") && (!q.Has("file") || q.Text("records") != "1"))
+        q.Fail("garble: needs a record body (file=NAME&records=1)");
     int fileStatus = 0;
     plan.pBody = MakeBody(q, config, fileStatus);
     if (fileStatus)
@@ -147,10 +157,11 @@ CResponsePlan MakeResponsePlan(const httplib::Params& query, const CServiceConfi
     std::string value;
     if (RawOrEncoded(q, "error_code", value))
         plan.headers.emplace_back("PEMU-Error-Code", value);
-    if (q.Text("file_length") == "auto")
-        plan.headers.emplace_back("PEMU-File-Length",
-                                  std::to_string(plan.pBody ? plan.pBody->Size() : 0));
-    else if (RawOrEncoded(q, "file_length", value))
+    if (q.Text("file_length") == "auto" || q.Has("file_length_delta")) {
+        const int64_t size = plan.pBody ? static_cast<int64_t>(plan.pBody->Size()) : 0;
+        const int64_t length = size + q.Number("file_length_delta", 0, -size, INT64_MAX - size);
+        plan.headers.emplace_back("PEMU-File-Length", std::to_string(length));
+    } else if (RawOrEncoded(q, "file_length", value))
         plan.headers.emplace_back("PEMU-File-Length", value);
     if (q.Has("encrypt"))
         plan.headers.emplace_back("PEMU_HEADER_ENCRYPT", q.Text("encrypt"));

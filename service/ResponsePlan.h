@@ -10,6 +10,18 @@
 #include "service/BodySource.h"
 #include "service/RecordCipher.h"
 
+// How the service reads a POST body, and what an upload answers (upload paths only).
+struct CPostPlan {
+    int nCheckMs = 0;         // the check of an upload: after the body was read, before the answer
+    int nReadPauseMs = 0;     // between two reads of the body
+    int64_t nDropAfter = -1;  // close the connection, unanswered, after this many body bytes
+    // "PEMU-Error-Code" of an upload: the service's own verdict unless the query gives a text.
+    bool bNoResult = false;
+    bool bResultGiven = false;
+    std::string strResult;
+    bool bResultBase64 = false;  // sent Base64-encoded, with the marker header
+};
+
 // How the service answers one request, read from the request's query (the keys are listed in
 // service/README.md). A test chooses the behaviour per request, so one running service serves
 // every test.
@@ -25,6 +37,7 @@ struct CResponsePlan {
     bool bChunked = false;               // Transfer-Encoding: chunked instead of Content-Length
     int64_t nCutAt = -1;                 // close the connection after this many body bytes
     bool bSaveBody = false;              // keep a POST body in a file
+    CPostPlan post;
     std::string strError;                // the query itself is wrong: answer 400 with this
 };
 

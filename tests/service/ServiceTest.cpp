@@ -8,62 +8,17 @@
 #include <fstream>
 #include <thread>
 
-#include "ServiceProcess.h"
+#include "ServiceFixture.h"
 #ifdef VX_MXSHIM_CONFIG
 #include "MxConfig.h"
+#include "MxRecordCipher.h"
 #endif
-#include "tests/support/service/ServiceLog.h"
 
 namespace {
 
 const std::string kCerts = VX_TEST_CERT_DIR;
 
-class ServiceTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_root = "/tmp/vx-service-root-" + std::to_string(getpid());
-        mkdir(s_root.c_str(), 0700);
-        std::ofstream(s_root + "/plain.txt") << "file body\n";
-        s_service = new CServiceProcess;
-        std::vector<std::string> args = {"--https-port", "0", "--cert", kCerts + "/localhost.pem",
-                                         "--key", kCerts + "/localhost.key", "--other-cert",
-                                         kCerts + "/other.pem", "--other-key", kCerts + "/other.key",
-                                         "--root", s_root};
-#ifdef VX_MXSHIM_CONFIG
-        args.insert(args.end(), {"--cipher-config", VX_MXSHIM_CONFIG});
-#endif
-        ASSERT_TRUE(s_service->Start(args));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_service;
-        s_service = nullptr;
-        std::remove((s_root + "/plain.txt").c_str());
-        rmdir(s_root.c_str());
-    }
-    void SetUp() override { ASSERT_TRUE(s_service && s_service->m_nHttpPort > 0); }
-
-    static httplib::Client Plain()
-    {
-        httplib::Client c("127.0.0.1", s_service->m_nHttpPort);
-        c.set_read_timeout(10, 0);
-        return c;
-    }
-    // The requests of this test only: every test uses its own path prefix.
-    static std::vector<CRecordedRequest> Log(const std::string& prefix)
-    {
-        auto res = Plain().Get(("/__requests?prefix=" + prefix).c_str());
-        std::vector<CRecordedRequest> out;
-        EXPECT_TRUE(res && ParseRequestLog(res->body, out));
-        return out;
-    }
-
-    static CServiceProcess* s_service;
-    static std::string s_root;
-};
-CServiceProcess* ServiceTest::s_service = nullptr;
-std::string ServiceTest::s_root;
+using ServiceTest = ServiceFixture;
 
 TEST_F(ServiceTest, AnswersWithTheStatusAndHeadersTheQueryAsksFor)
 {
@@ -80,6 +35,8 @@ TEST_F(ServiceTest, AnswersWithTheStatusAndHeadersTheQueryAsksFor)
         {"encrypt=", 200, "PEMU_HEADER_ENCRYPT", ""},
         {"file_length=12345", 200, "PEMU-File-Length", "12345"},
         {"size=3232&file_length=auto", 200, "PEMU-File-Length", "3232"},
+        {"size=3232&file_length_delta=-16", 200, "PEMU-File-Length", "3216"},  // body longer
+        {"size=3232&file_length_delta=%2B1616", 200, "PEMU-File-Length", "4848"},  // body shorter
         {"header=X-Extra:a%20b", 200, "X-Extra", "a b"},
         {"header=X-Text:%C7%D1", 200, "X-Text", "\xC7\xD1"},  // raw CP949 bytes pass through
         {"header_b64=X-Enc:%C7%D1", 200, "X-Enc", "x9E="},
@@ -101,9 +58,11 @@ TEST_F(ServiceTest, AnswersWithTheStatusAndHeadersTheQueryAsksFor)
     ASSERT_EQ(256u, value.size());
     EXPECT_EQ("0123456789", value.substr(250 - 10, 10));
 
-    auto bad = Plain().Get("/status/bad?status=abc");
-    ASSERT_TRUE(bad);
-    EXPECT_EQ(400, bad->status);
+    for (const char* query : {"status=abc", "size=10&file_length_delta=-11", "size=10&garble=1"}) {
+        auto bad = Plain().Get((std::string("/status/bad?") + query).c_str());
+        ASSERT_TRUE(bad);
+        EXPECT_EQ(400, bad->status) << query;
+    }
 }
 
 TEST_F(ServiceTest, DelaysTheAnswerAndPacesTheBody)
@@ -250,6 +209,21 @@ TEST_F(ServiceTest, ServesTlsWithTheLocalhostCertificateOnlyToClientsNamingLocal
 }
 
 #ifdef VX_MXSHIM_CONFIG
+// Each 1616-byte record of body, decrypted on its own: its plaintext, or "<fails>".
+std::vector<std::string> DecryptRecords(const std::string& body)
+{
+    mxshim::CMxConfig config;
+    EXPECT_TRUE(mxshim::LoadConfig(VX_MXSHIM_CONFIG, config, nullptr));
+    std::vector<std::string> records;
+    for (size_t at = 0; at < body.size(); at += 1616) {
+        std::vector<uint8_t> out;
+        const size_t n = std::min<size_t>(1616, body.size() - at);
+        const bool ok = mxshim::DecryptRecord(config.m_sessionKey, body.data() + at, n, out);
+        records.push_back(ok ? std::string(out.begin(), out.end()) : "<fails>");
+    }
+    return records;
+}
+
 TEST_F(ServiceTest, SendsAFileAsIndependentlyEncryptedRecords)
 {
     // 5000 bytes: three full records of 1600 plaintext bytes and a last one of 200.
@@ -257,23 +231,37 @@ TEST_F(ServiceTest, SendsAFileAsIndependentlyEncryptedRecords)
     for (int i = 0; i < 5000; ++i)
         plain += static_cast<char>((i * 7 + i / 300) & 0xFF);
     std::ofstream(s_root + "/records.bin", std::ios::binary) << plain;
-    auto res = Plain().Get("/records?file=records.bin&records=1&file_length=auto");
-    std::remove((s_root + "/records.bin").c_str());
+    const std::vector<std::string> pieces = {plain.substr(0, 1600), plain.substr(1600, 1600),
+                                             plain.substr(3200, 1600), plain.substr(4800)};
+
+    auto res = Plain().Get("/records/whole?file=records.bin&records=1&file_length=auto");
     ASSERT_TRUE(res);
     ASSERT_EQ(200, res->status);
     ASSERT_EQ(3 * 1616 + 208u, res->body.size());
     EXPECT_EQ("5056", res->get_header_value("PEMU-File-Length"));
+    EXPECT_EQ(pieces, DecryptRecords(res->body));
 
-    mxshim::CMxConfig config;
-    ASSERT_TRUE(mxshim::LoadConfig(VX_MXSHIM_CONFIG, config, nullptr));
-    std::string decrypted;
-    for (size_t at = 0; at < res->body.size(); at += 1616) {
-        std::vector<uint8_t> out;
-        const size_t n = std::min<size_t>(1616, res->body.size() - at);
-        ASSERT_TRUE(mxshim::DecryptRecord(config.m_sessionKey, res->body.data() + at, n, out)) << at;
-        decrypted.append(out.begin(), out.end());
+    // Garbage in place of one record, the full one of two blocks and more and the short last one
+    // alike; the others still decrypt.
+    for (int garbled : {2, 4}) {
+        SCOPED_TRACE(garbled);
+        res = Plain().Get(("/records/garbled?file=records.bin&records=1&garble=" + std::to_string(garbled)).c_str());
+        ASSERT_TRUE(res);
+        ASSERT_EQ(3 * 1616 + 208u, res->body.size());
+        std::vector<std::string> expected = pieces;
+        expected[garbled - 1] = "<fails>";
+        EXPECT_EQ(expected, DecryptRecords(res->body));
     }
-    EXPECT_EQ(plain, decrypted);
+
+    // A disconnect at a record boundary: two whole records, then the connection closes.
+    std::string received;
+    res = Plain().Get("/records/cut?file=records.bin&records=1&cut_at=3232", [&](const char* d, size_t n) {
+        received.append(d, n);
+        return true;
+    });
+    EXPECT_FALSE(res);
+    EXPECT_EQ(std::vector<std::string>(pieces.begin(), pieces.begin() + 2), DecryptRecords(received));
+    std::remove((s_root + "/records.bin").c_str());
 }
 #endif
 

@@ -137,6 +137,13 @@ private:
         if (key == "saved") return String(r.strSaved);
         if (key == "answered") return Bool(r.bAnswered);
         if (key == "body_sent") return Number(r.nBodySent);
+        if (key == "upload") return Bool(r.bUpload);
+        if (key == "announced") return Number(n) && (r.nAnnounced = static_cast<int64_t>(n), true);
+        if (key == "blocks") return Number(r.nBlocks);
+        if (key == "decrypt_ok") return Bool(r.bDecryptOk);
+        if (key == "stored") return Pairs(r.stored);
+        if (key == "verdict") return String(r.strVerdict);
+        if (key == "result") return String(r.strResult);
         return false;
     }
 

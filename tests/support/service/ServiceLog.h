@@ -18,6 +18,15 @@ struct CRecordedRequest {
     bool bAnswered = false;
     uint64_t nBodySent = 0;
 
+    // Uploads only (POST to /upload or below); nBodyLength is the received length.
+    bool bUpload = false;
+    int64_t nAnnounced = -1;  // Content-Length, -1 when the request had none
+    uint64_t nBlocks = 0;     // encrypted blocks received, a partial last one included
+    bool bDecryptOk = false;
+    std::vector<std::pair<std::string, std::string>> stored;  // service-side path, SHA-256 (hex)
+    std::string strVerdict;   // the service's own check: "[00] ..." or "[NN]ERROR ..."
+    std::string strResult;    // "PEMU-Error-Code" as answered, before Base64; "" when none
+
     // Value of the first header named name (case-insensitive); "" when absent.
     std::string Header(const std::string& name) const;
     bool HasHeader(const std::string& name) const;
