@@ -3,9 +3,11 @@
 // a null, finished or made-up handle fails cleanly instead of being dereferenced.
 #include "mxshim.h"
 
+#include "MxBuffers.h"
 #include "MxCms.h"
 #include "MxConfig.h"
 #include "MxPlatform.h"
+#include "MxTestAids.h"
 
 #include <climits>
 #include <cstdlib>
@@ -60,6 +62,9 @@ struct CRegistry
     std::map<MX_HANDLE, std::shared_ptr<CApiContext>> m_apis;
     std::map<MX_HANDLE, std::shared_ptr<CCmsContext>> m_cms;
     std::string m_strLastApiError;    // for CL_GetErrorMsg(0) and unknown contexts
+    // What the last CL_InitAPI received (test aid).
+    bool m_bInitAppId = false, m_bInitOptions = false;
+    std::string m_strInitAppId, m_strInitOptions;
 };
 
 CRegistry& Registry()
@@ -106,7 +111,7 @@ void ClearOut(char** out, int* outLen)
 
 char* CopyOut(const void* data, size_t len, bool bTerminate)
 {
-    char* p = (char*)malloc(len + (bTerminate ? 1 : 0) + 1);
+    char* p = AllocateBuffer(len + (bTerminate ? 1 : 0) + 1);
     if (!p)
         return nullptr;
     if (len)
@@ -114,6 +119,19 @@ char* CopyOut(const void* data, size_t len, bool bTerminate)
     if (bTerminate)
         p[len] = 0;
     return p;
+}
+
+// A failure that still hands back an output buffer, as a real module may: the caller has to
+// release it all the same.
+void HandBackForcedBuffer(char** out, int* outLen)
+{
+    const int kSize = 16;
+    char* p = AllocateBuffer(kSize);
+    if (!p)
+        return;
+    memset(p, 0, kSize);
+    *out = p;
+    *outLen = kSize;
 }
 
 // Common front of every CMS call: the handle, the test-aid failures, the output pointers.
@@ -138,6 +156,8 @@ std::shared_ptr<CCmsContext> BeginCall(MX_HANDLE h, const char* function, bool b
         if (calls >= pCms->m_config.m_nFailAfter)
         {
             pCms->m_errors[std::this_thread::get_id()] = bSilent ? "" : kForcedFailure;
+            if (bNeedsOut && pCms->m_config.HandsBackBufferOnFailure(function))
+                HandBackForcedBuffer(out, outLen);
             return nullptr;
         }
         ++calls;
@@ -213,7 +233,7 @@ int SignCommon(MX_HANDLE h, const char* function, const char* data, int len, cha
     }
     if (Deliver(*pCms, signedData, out, outLen) != 0)
     {
-        free(certPem);
+        ReleaseBuffer(certPem);
         return 1;
     }
     if (signerCertOut)
@@ -227,7 +247,15 @@ extern "C" {
 
 MX_HANDLE MXAPI CL_InitAPI(const char* appId, const char* options)
 {
-    (void)options;   // accepted and ignored: the module has no options of its own
+    {
+        // Recorded for the test aids; the module has no options of its own and ignores them.
+        CRegistry& r = Registry();
+        std::lock_guard<std::mutex> lock(r.m_lock);
+        r.m_bInitAppId = appId != nullptr;
+        r.m_strInitAppId = appId ? appId : "";
+        r.m_bInitOptions = options != nullptr;
+        r.m_strInitOptions = options ? options : "";
+    }
     std::string error;
     if (!InitCrypto(&error))
     {
@@ -369,7 +397,7 @@ int MXAPI CL_Encrypt(MX_HANDLE cms, const char* in, int len, char** out, int* ou
         return 1;
     }
     size_t cipherLen = EncryptedRecordLength((size_t)len);
-    char* buf = (char*)malloc(cipherLen);
+    char* buf = AllocateBuffer(cipherLen);
     if (!buf)
     {
         pCms->SetError("out of memory");
@@ -378,7 +406,7 @@ int MXAPI CL_Encrypt(MX_HANDLE cms, const char* in, int len, char** out, int* ou
     std::string error;
     if (!EncryptRecordTo(pCms->m_sessionKey, in, (size_t)len, (uint8_t*)buf, &error))
     {
-        free(buf);
+        ReleaseBuffer(buf);
         pCms->SetError(error);
         return 1;
     }
@@ -392,7 +420,7 @@ int MXAPI CL_Decrypt(MX_HANDLE cms, const char* in, int len, char** out, int* ou
     std::shared_ptr<CCmsContext> pCms = BeginCall(cms, "CL_Decrypt", true, out, outLen);
     if (!pCms || !CheckInput(*pCms, in, len))
         return 1;
-    char* buf = (char*)malloc(len > 0 ? (size_t)len : 1);
+    char* buf = AllocateBuffer(len > 0 ? (size_t)len : 1);
     if (!buf)
     {
         pCms->SetError("out of memory");
@@ -402,7 +430,7 @@ int MXAPI CL_Decrypt(MX_HANDLE cms, const char* in, int len, char** out, int* ou
     std::string error;
     if (!DecryptRecordTo(pCms->m_sessionKey, in, (size_t)len, (uint8_t*)buf, &plainLen, &error))
     {
-        free(buf);
+        ReleaseBuffer(buf);
         pCms->SetError(error);
         return 1;
     }
@@ -510,8 +538,33 @@ int MXAPI CL_Verify(MX_HANDLE cms, const char* signedData, int len, char** conte
 
 int MXAPI CL_Free(void* buffer)
 {
-    free(buffer);
-    return 0;
+    if (!buffer)
+        return 0;
+    return ReleaseBuffer(buffer) ? 0 : 1;
+}
+
+int MXAPI MXT_LiveBuffers(void)
+{
+    return (int)LiveBufferCount();
+}
+
+int MXAPI MXT_StrayFrees(void)
+{
+    return (int)StrayReleaseCount();
+}
+
+const char* MXAPI MXT_InitAppId(void)
+{
+    CRegistry& r = Registry();
+    std::lock_guard<std::mutex> lock(r.m_lock);
+    return r.m_bInitAppId ? r.m_strInitAppId.c_str() : nullptr;
+}
+
+const char* MXAPI MXT_InitOptions(void)
+{
+    CRegistry& r = Registry();
+    std::lock_guard<std::mutex> lock(r.m_lock);
+    return r.m_bInitOptions ? r.m_strInitOptions.c_str() : nullptr;
 }
 
 } // extern "C"

@@ -88,9 +88,14 @@ std::string Resolve(const std::string& baseDir, const std::string& path)
 
 } // namespace
 
+bool CMxConfig::HandsBackBufferOnFailure(const std::string& function) const
+{
+    return m_bufferFailCalls.count(function) || m_bufferFailCalls.count("*");
+}
+
 bool CMxConfig::IsForcedFailure(const std::string& function, bool* pSilent) const
 {
-    bool bLoud = m_failCalls.count(function) || m_failCalls.count("*");
+    bool bLoud = m_failCalls.count(function) || m_failCalls.count("*") || HandsBackBufferOnFailure(function);
     bool bSilent = m_silentFailCalls.count(function) || m_silentFailCalls.count("*");
     if (pSilent)
         *pSilent = bSilent && !bLoud;
@@ -156,6 +161,8 @@ bool ParseConfigText(const std::string& text, const std::string& baseDir, CMxCon
             ParseNameList(value, config.m_failCalls);
         else if (name == "fail_call_silent")
             ParseNameList(value, config.m_silentFailCalls);
+        else if (name == "fail_call_with_buffer")
+            ParseNameList(value, config.m_bufferFailCalls);
         else if (name == "fail_after")
         {
             char* end = nullptr;

@@ -27,10 +27,13 @@ struct CMxConfig
     bool m_bFailFinishApi = false;
     std::set<std::string> m_failCalls;        // fail with an error text
     std::set<std::string> m_silentFailCalls;  // fail with an empty error text
+    std::set<std::string> m_bufferFailCalls;  // fail with an error text after handing back a buffer
     long m_nFailAfter = 0;                    // successful calls allowed before failing
 
-    // True when the function named (e.g. "CL_Decrypt") is listed in either set.
+    // True when the function named (e.g. "CL_Decrypt") is listed in any of the three sets.
     bool IsForcedFailure(const std::string& function, bool* pSilent) const;
+    // True when its forced failure hands back an output buffer.
+    bool HandsBackBufferOnFailure(const std::string& function) const;
 };
 
 // Parses configuration text; relative paths are resolved against baseDir (which may be empty).

@@ -1,5 +1,6 @@
 // The module's CL_ functions, built and run in both trees (natively under the sanitizers, and
 // against the real mxshim.dll under Wine).
+#include "MxTestAids.h"
 #include "MxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,57 @@ TEST(MxTestAids, ConfiguredFailures)
         EXPECT_EQ(nullptr, s.Api());
         EXPECT_NE(nullptr, strstr(CL_GetErrorMsg(nullptr), "no_such_setting"));
     }
+}
+
+// The counts a caller's tests rely on: every buffer handed out is live until its one release;
+// a second release is refused and counted; a failure can hand back a buffer all the same.
+TEST(MxTestAids, LiveBuffersStrayFreesAndFailuresThatHandBackABuffer)
+{
+    CMxSession s("fail_call_with_buffer = CL_Decrypt CL_Encrypt\nfail_after = 1\n");
+    ASSERT_NE(nullptr, s.Cms());
+    const int live = MXT_LiveBuffers(), stray = MXT_StrayFrees();
+    char* cipher = nullptr;
+    int cipherLen = 0;
+    ASSERT_EQ(0, CL_Encrypt(s.Cms(), "abc", 3, &cipher, &cipherLen));   // the allowed calls
+    EXPECT_EQ(live + 1, MXT_LiveBuffers());
+    char* plain = nullptr;
+    int plainLen = 0;
+    ASSERT_EQ(0, CL_Decrypt(s.Cms(), cipher, cipherLen, &plain, &plainLen));
+    EXPECT_EQ(live + 2, MXT_LiveBuffers());
+    EXPECT_EQ(0, CL_Free(plain));
+
+    const bool decrypt[] = {false, true};
+    for (bool bDecrypt : decrypt)
+    {
+        char* out = nullptr;
+        int outLen = 0;
+        const int result = bDecrypt ? CL_Decrypt(s.Cms(), cipher, cipherLen, &out, &outLen)
+                                    : CL_Encrypt(s.Cms(), "abc", 3, &out, &outLen);
+        EXPECT_NE(0, result);
+        EXPECT_NE(nullptr, strstr(CL_GetCMSErrorMsg(s.Cms()), "forced failure"));
+        ASSERT_NE(nullptr, out);
+        EXPECT_EQ(16, outLen);
+        EXPECT_EQ(live + 2, MXT_LiveBuffers());
+        EXPECT_EQ(0, CL_Free(out));
+        EXPECT_EQ(live + 1, MXT_LiveBuffers());
+        EXPECT_EQ(1, CL_Free(out));   // the second release is refused, not a heap corruption
+        EXPECT_EQ(stray + (bDecrypt ? 2 : 1), MXT_StrayFrees());
+    }
+    EXPECT_EQ(0, CL_Free(cipher));
+    EXPECT_EQ(0, CL_Free(nullptr));
+    EXPECT_EQ(live, MXT_LiveBuffers());
+    EXPECT_EQ(stray + 2, MXT_StrayFrees());
+}
+
+TEST(MxTestAids, TheArgumentsOfTheLastInitAreRecorded)
+{
+    MX_HANDLE api = CL_InitAPI("app id", "opt=1$x");
+    EXPECT_STREQ("app id", MXT_InitAppId());
+    EXPECT_STREQ("opt=1$x", MXT_InitOptions());
+    CL_FinishAPI(api);
+    EXPECT_EQ(nullptr, CL_InitAPI(nullptr, nullptr));
+    EXPECT_EQ(nullptr, MXT_InitAppId());
+    EXPECT_EQ(nullptr, MXT_InitOptions());
 }
 
 TEST(MxCms, FailuresCarryATextAndNeverCrash)
