@@ -32,8 +32,10 @@ TEST(MsgBox, AnswersInQueueOrderAndRecordsIcons) {
     ASSERT_EQ(boxes.size(), 2u) << watcher.Describe();
     EXPECT_EQ(boxes[0].caption, L"경고");
     EXPECT_EQ(boxes[0].icon, BoxIcon::Warning);
+    EXPECT_EQ(boxes[0].buttons, (std::vector<int>{IDYES, IDNO}));
     EXPECT_EQ(boxes[1].caption, L"다운로드 완료");
     EXPECT_EQ(boxes[1].icon, BoxIcon::Information);
+    EXPECT_EQ(boxes[1].buttons, OkButtonOnly());
 }
 
 TEST(WatcherFailure, ReportsABoxThatNeverCame) {

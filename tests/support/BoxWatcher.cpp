@@ -78,12 +78,37 @@ BOOL CALLBACK CollectVisible(HWND hwnd, LPARAM param) {
     return TRUE;
 }
 
-int PickButton(HWND box, int wanted) {
-    // Answer with the wanted button when the box has it; otherwise with what it offers.
+// A message box keeps the buttons of every type as children and hides those its type does not
+// show: only the shown ones count.
+std::vector<int> ShownButtons(HWND box) {
+    std::vector<int> ids;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(child);
+        if (id >= IDOK && id <= 11 && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+int PickButton(const std::vector<int>& shown, int wanted) {
+    // Answer with the wanted button when the box shows it; otherwise with what it offers.
     for (int id : {wanted, IDOK, IDCANCEL, IDYES, IDNO}) {
-        if (id && GetDlgItem(box, id)) return id;
+        if (std::find(shown.begin(), shown.end(), id) != shown.end()) return id;
     }
     return wanted;
+}
+
+const char* ButtonName(int id) {
+    switch (id) {
+        case IDOK: return "OK";
+        case IDCANCEL: return "Cancel";
+        case IDABORT: return "Abort";
+        case IDRETRY: return "Retry";
+        case IDIGNORE: return "Ignore";
+        case IDYES: return "Yes";
+        case IDNO: return "No";
+        default: return "other";
+    }
 }
 
 const char* IconName(BoxIcon icon) {
@@ -169,7 +194,9 @@ std::string BoxWatcher::Describe() const {
     out << m_boxes.size() << " message box(es):";
     for (const WatchedWindow& b : m_boxes) {
         out << "\n  [" << ToUtf8(b.caption) << "] \"" << ToUtf8(b.text) << "\" icon=" << IconName(b.icon)
-            << " answer=" << b.answer;
+            << " buttons=";
+        for (size_t i = 0; i < b.buttons.size(); ++i) out << (i ? "," : "") << ButtonName(b.buttons[i]);
+        out << " answer=" << b.answer;
     }
     out << "\n" << m_windows.size() << " other window(s):";
     for (const WatchedWindow& w : m_windows) out << "\n  [" << ToUtf8(w.caption) << "] class " << ToUtf8(w.className);
@@ -221,13 +248,14 @@ void BoxWatcher::Handle(HWND hwnd) {
         GetDlgItemTextW(hwnd, kMessageTextId, text, 4096);
         w.text = text;
         w.icon = IconOf(hwnd);
+        w.buttons = ShownButtons(hwnd);
         int wanted;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             wanted = m_queued.empty() ? m_defaultAnswer : m_queued.front();
             if (!m_queued.empty()) m_queued.pop_front();
         }
-        w.answer = PickButton(hwnd, wanted);
+        w.answer = PickButton(w.buttons, wanted);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_handled.insert(hwnd);

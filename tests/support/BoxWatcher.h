@@ -26,8 +26,12 @@ struct WatchedWindow {
     std::wstring caption;
     std::wstring text;  // the message of a message box
     BoxIcon icon = BoxIcon::None;
+    std::vector<int> buttons;  // the answer buttons a message box shows (IDOK, IDCANCEL, IDYES ...), by id
     int answer = 0;     // the button a message box was answered with
 };
+
+// The buttons of a box with MB_OK.
+inline std::vector<int> OkButtonOnly() { return {IDOK}; }
 
 class BoxWatcher {
 public:
