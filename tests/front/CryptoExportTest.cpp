@@ -1,5 +1,6 @@
 // The cryptographic exports of the real Varnex.dll over the real security module: results,
-// data, buffer ownership, and the exact failure boxes owned by the host's window.
+// data, buffer ownership (the module counts its live buffers: every test ends with none held
+// and none released twice), and the exact failure boxes owned by the host's window.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/front/ModuleTestAids.h"
 #include "tests/front/VarnexLibrary.h"
 #include "tests/support/BoxWatcher.h"
 
@@ -18,15 +20,27 @@ class CryptoExportTest : public ::testing::Test {
 protected:
     // Loads the library with the build's configuration plus these switches; owner window set.
     void Load(const std::string& switches = "") {
-        m_pLibrary.reset();   // the hooks run again only when the last reference is gone
+        Unload();   // the hooks run again only when the last reference is gone
         m_pConfig = std::make_unique<CModuleConfig>(switches);
         m_pLibrary = std::make_unique<CVarnexLibrary>(*m_pConfig);
         ASSERT_TRUE(m_pLibrary->IsLoaded());
         ASSERT_EQ(m_host.Handle(), m_pLibrary->XF_SetCallerHwnd(m_host.Handle()));
+        // The module came with the library: its counts start afresh.
+        m_aids = LoadedModuleTestAids();
+        ASSERT_NE(nullptr, m_aids.LiveBuffers);
+        m_nLiveAtLoad = m_aids.LiveBuffers();
+        m_nStrayAtLoad = m_aids.StrayFrees();
+    }
+    void Unload() {
+        if (m_pLibrary) {
+            EXPECT_EQ(m_nLiveAtLoad, m_aids.LiveBuffers()) << "a buffer of the module was not released";
+            EXPECT_EQ(m_nStrayAtLoad, m_aids.StrayFrees()) << "a buffer was released twice";
+        }
+        m_pLibrary.reset();
     }
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Load()); }
     void TearDown() override {
-        m_pLibrary.reset();
+        Unload();
         EXPECT_EQ(m_nBoxesChecked, m_watcher.Boxes().size()) << "unexpected boxes: " << m_watcher.Describe();
     }
 
@@ -60,6 +74,7 @@ protected:
         EXPECT_EQ(ToUtf8(text), ToUtf8(box.text));
         EXPECT_EQ(L"에러", box.caption);
         EXPECT_EQ(BoxIcon::Error, box.icon);
+        EXPECT_EQ(OkButtonOnly(), box.buttons);
         EXPECT_EQ(m_host.Handle(), box.owner);
     }
     void ExpectNoNewBox() { EXPECT_EQ(m_nBoxesChecked, m_watcher.Boxes().size()) << m_watcher.Describe(); }
@@ -68,6 +83,9 @@ protected:
     CHostWindow m_host;
     std::unique_ptr<CModuleConfig> m_pConfig;
     std::unique_ptr<CVarnexLibrary> m_pLibrary;
+    ModuleTestAids m_aids;
+    int m_nLiveAtLoad = 0;
+    int m_nStrayAtLoad = 0;
     size_t m_nBoxesChecked = 0;
 };
 
@@ -230,6 +248,33 @@ TEST_F(CryptoExportTest, ForcedFailuresWithAndWithoutTheModulesReason) {
                 ExpectNoNewBox();
             }
         }
+    }
+}
+
+// A module that fails after handing back a buffer: the export releases nothing, the buffer is
+// the host's, and the host's one XF_FreeDLL releases it (Unload checks nothing is left).
+TEST_F(CryptoExportTest, FailureWithABufferLeavesItToTheHost) {
+    ASSERT_NO_FATAL_FAILURE(Load("fail_call_with_buffer = CL_Decrypt CL_Encrypt"));
+    struct Case {
+        const char* name;
+        std::function<int(CVarnexLibrary&, char**, int*)> call;
+        const wchar_t* box;
+    } cases[] = {
+        {"XF_Decrypt", [](CVarnexLibrary& l, char** o, int* n) { return l.XF_Decrypt("0123456789abcdef", 16, o, n); },
+         L"복호화 실패"},
+        {"XF_Encrypt", [](CVarnexLibrary& l, char** o, int* n) { return l.XF_Encrypt("text", o, n); }, L"암호화 실패"},
+        {"XF_EncryptEx", [](CVarnexLibrary& l, char** o, int* n) { return l.XF_EncryptEx("te\0xt", 5, o, n); },
+         L"암호화 실패"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char* out = nullptr;
+        int outLen = 0;
+        EXPECT_EQ(0, c.call(Lib(), &out, &outLen));
+        ExpectFailureBox(c.box);
+        ASSERT_NE(nullptr, out);
+        EXPECT_EQ(m_nLiveAtLoad + 1, m_aids.LiveBuffers()) << "the export released the host's buffer";
+        EXPECT_EQ(0, Lib().XF_FreeDLL(out));
     }
 }
 

@@ -1,6 +1,7 @@
 // DecryptData and EncryptData, the transfer workers' calls, linked from the library's Windows
 // layer with a CMS handle of the test's own: results, the failure box owned by the given
-// window (not the host's), and the released output.
+// window (not the host's), and the output released exactly once (the module counts its live
+// buffers and the releases of pointers that were not live).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "front/CryptoService.h"
 #include "front/GlobalState.h"
 #include "tests/front/ModuleConfig.h"
+#include "tests/front/ModuleTestAids.h"
 #include "tests/front/VarnexLibrary.h"
 #include "tests/support/BoxWatcher.h"
 #include "tests/support/RunPumping.h"
@@ -25,6 +27,14 @@ protected:
         g_hCms = CL_InitCMSHandle(g_hSecApi);
         ASSERT_NE(nullptr, g_hCms) << CL_GetErrorMsg(g_hSecApi);
         g_hCallerWnd = m_host.Handle();
+        ASSERT_NE(nullptr, m_aids.LiveBuffers);
+        m_nLiveAtStart = m_aids.LiveBuffers();
+        m_nStrayAtStart = m_aids.StrayFrees();
+    }
+    // Every buffer the module handed out since Start was released, and none twice.
+    void ExpectBuffersReleasedOnce() {
+        EXPECT_EQ(m_nLiveAtStart, m_aids.LiveBuffers()) << "a buffer of the module was not released";
+        EXPECT_EQ(m_nStrayAtStart, m_aids.StrayFrees()) << "a buffer was released twice";
     }
     void TearDown() override {
         CL_FinishAPI(g_hSecApi);
@@ -39,6 +49,9 @@ protected:
         RunPumping(f);
     }
 
+    const ModuleTestAids m_aids = LoadedModuleTestAids();
+    int m_nLiveAtStart = 0;
+    int m_nStrayAtStart = 0;
     BoxWatcher m_watcher;
     CHostWindow m_host;    // g_hCallerWnd: must not own the workers' boxes
     CHostWindow m_dialog;  // the transfer dialog
@@ -58,6 +71,7 @@ TEST_F(CryptoServiceTest, RecordsRoundTripWithoutMessages) {
     EXPECT_EQ(block, Bytes(plain, size_t(plainLen)));
     CL_Free(plain);
     CL_Free(cipher);
+    ExpectBuffersReleasedOnce();
     EXPECT_TRUE(m_watcher.Boxes().empty()) << m_watcher.Describe();
 }
 
@@ -77,6 +91,11 @@ TEST_F(CryptoServiceTest, FailureShowsTheReasonInTheDialogsBoxAndReleasesTheOutp
          L"복호화 실패.\r\n - " + forced},
         {"forced encryption", "fail_call = CL_Encrypt", false, "block", 5, L"암호화 실패.\r\n - " + forced},
         {"silent decryption", "fail_call_silent = CL_Decrypt", true, "0123456789abcdef", 16, L"복호화 실패.\r\n - "},
+        // The module hands back a buffer and fails all the same: the worker's call releases it.
+        {"decryption with a buffer", "fail_call_with_buffer = CL_Decrypt", true, "0123456789abcdef", 16,
+         L"복호화 실패.\r\n - " + forced},
+        {"encryption with a buffer", "fail_call_with_buffer = CL_Encrypt", false, "block", 5,
+         L"암호화 실패.\r\n - " + forced},
         // A record that is not a whole number of cipher blocks: the module says why.
         {"damaged record", "", true, "12345", 5, L""},
     };
@@ -93,6 +112,7 @@ TEST_F(CryptoServiceTest, FailureShowsTheReasonInTheDialogsBoxAndReleasesTheOutp
         EXPECT_FALSE(bResult);
         EXPECT_EQ(nullptr, out);
         EXPECT_EQ(0, outLen);
+        ExpectBuffersReleasedOnce();
         const std::vector<WatchedWindow> boxes = m_watcher.Boxes();
         ASSERT_EQ(before + 1, boxes.size()) << m_watcher.Describe();
         const WatchedWindow& box = boxes.back();
@@ -105,6 +125,7 @@ TEST_F(CryptoServiceTest, FailureShowsTheReasonInTheDialogsBoxAndReleasesTheOutp
         }
         EXPECT_EQ(L"에러", box.caption);
         EXPECT_EQ(BoxIcon::Error, box.icon);
+        EXPECT_EQ(OkButtonOnly(), box.buttons);
         EXPECT_EQ(m_dialog.Handle(), box.owner);
         TearDown();
     }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/front/ModuleTestAids.h"
 #include "tests/front/VarnexLibrary.h"
 #include "tests/support/BoxWatcher.h"
 
@@ -27,7 +28,7 @@ void ExpectBoxes(const BoxWatcher& watcher, size_t from, const std::vector<std::
         EXPECT_EQ(ToUtf8(texts[i]), ToUtf8(box.text));
         EXPECT_EQ(L"Varnex", box.caption);
         EXPECT_EQ(BoxIcon::Error, box.icon);
-        EXPECT_EQ(IDOK, box.answer);
+        EXPECT_EQ(OkButtonOnly(), box.buttons);
     }
 }
 
@@ -63,6 +64,18 @@ TEST(LibraryLifecycle, StartUpAndFinishFailuresAreShownAndTheLibraryStaysLoaded)
     }
 }
 
+// The module is started with the library's application id and option text, whatever it makes
+// of them.
+TEST(LibraryLifecycle, StartsTheModuleWithTheLibrarysApplicationIdAndOptions) {
+    CModuleConfig config;
+    CVarnexLibrary library(config);
+    ASSERT_TRUE(library.IsLoaded());
+    const ModuleTestAids aids = LoadedModuleTestAids();
+    ASSERT_NE(nullptr, aids.InitAppId);
+    EXPECT_STREQ("tavel", aids.InitAppId());
+    EXPECT_STREQ("DbxgcpdQojjbq=ZAVQ$epVxwagctsg=WEULX$fgnSmcjcIfnzuo=RDYC_Y7", aids.InitOptions());
+}
+
 // Without a CMS handle the exports still call the module, which reports the missing handle.
 TEST(LibraryLifecycle, ExportsReportTheModulesFailureAfterAFailedStartUp) {
     BoxWatcher watcher;
@@ -85,6 +98,7 @@ TEST(LibraryLifecycle, ExportsReportTheModulesFailureAfterAFailedStartUp) {
     EXPECT_EQ(ToUtf8(L" 서명실패 \r\n - no CMS handle (CL_InitCMSHandle failed or the API was finished)"),
               ToUtf8(boxes[2].text));
     EXPECT_EQ(host.Handle(), boxes[2].owner);
+    EXPECT_EQ(OkButtonOnly(), boxes[2].buttons);
 }
 
 }  // namespace
