@@ -73,6 +73,31 @@ TEST(ProgressStep, RateAndTimeAtMostOncePerSecondAndOnTheLastBlock) {
     EXPECT_FALSE(c.showRate);  // exactly 1000 ms is still too soon
     c = ComputeProgressChange(b.startTick, &b.lastTick, 40000, &b.lastDone, &b.lastPercent, true, 40000, 7500);
     EXPECT_TRUE(c.showRate);  // within the second, but the last block always refreshes
+    EXPECT_DOUBLE_EQ(c.rate, 60.0);  // 30000 bytes since the refresh at 7000
+    EXPECT_EQ(c.secondsLeft, 0u);
+}
+
+// The rate covers the interval since the last refresh; the time left is the average time per
+// byte since the start times the bytes still missing, truncated toward zero.
+TEST(ProgressStep, RateAndTimeLeftNumbers) {
+    struct Case {
+        uint32_t startTick, lastTick, lastDone, done, total, now;
+        double rate;
+        uint32_t secondsLeft;
+    } cases[] = {
+        {0, 0, 0, 1000, 4000, 3333, 1000.0 / 3333, 9},                // 9.999 s shown as 9
+        {0, 0, 0, 1048576, 104857600, 1500, 1048576.0 / 1500, 148},   // 148.5 s
+        {1000, 4000, 3000, 9000, 12000, 5500, 6000.0 / 1500, 1},      // 4500 ms for 9000 bytes: 1.5 s for 3000
+    };
+    for (const Case& k : cases) {
+        ProgressBookkeeping b{k.startTick, k.lastTick, k.lastDone, 0};
+        const ProgressChange c =
+            ComputeProgressChange(b.startTick, &b.lastTick, k.done, &b.lastDone, &b.lastPercent, true, k.total, k.now);
+        ASSERT_TRUE(c.showRate) << k.done;
+        EXPECT_NEAR(c.rate, k.rate, 1e-9) << k.done;
+        ASSERT_TRUE(c.showTimeLeft) << k.done;
+        EXPECT_EQ(c.secondsLeft, k.secondsLeft) << k.done;
+    }
 }
 
 TEST(ProgressStep, FirstBlockThatCompletesRefreshesAtOnce) {
@@ -91,6 +116,7 @@ TEST(ProgressStep, SameTickRefreshShowsNoRateAndNothingFails) {
     const ProgressChange c = ComputeProgressChange(b.startTick, &b.lastTick, 500, &b.lastDone, &b.lastPercent, true, 500, 100);
     EXPECT_FALSE(c.showRate);
     EXPECT_TRUE(c.showTimeLeft);
+    EXPECT_EQ(c.secondsLeft, 0u);
 }
 
 TEST(ProgressStep, UnknownTotalChangesOnlyTheRate) {
