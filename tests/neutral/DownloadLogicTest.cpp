@@ -1,0 +1,201 @@
+// The download's pure pieces: record assembly from short reads, clipping to the declared length,
+// line-end conversion, the result-code check, number parsing and write gathering.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "download/DecimalValue.h"
+#include "download/ErrorCodeCheck.h"
+#include "download/LineEnds.h"
+#include "download/RecordAssembly.h"
+#include "download/WriteGatherer.h"
+
+namespace {
+
+// A connection that hands out the body in reads of the given sizes (then the rest at once).
+struct ScriptedConnection {
+    std::string body;
+    std::vector<uint32_t> sizes;
+    size_t at = 0, call = 0;
+    int failAtCall = -1;
+    ReadFunction Reader() {
+        return [this](char* dst, uint32_t want, uint32_t* got) {
+            if (int(call) == failAtCall) return false;
+            uint32_t n = call < sizes.size() ? sizes[call] : want;
+            ++call;
+            n = std::min<uint32_t>({n, want, uint32_t(body.size() - at)});
+            body.copy(dst, n, at);
+            at += n;
+            *got = n;
+            return true;
+        };
+    }
+};
+
+const AbortQuery kNever = [] { return false; };
+
+}  // namespace
+
+TEST(RecordAssembly, ShortReadsFillARecordWithinFiftyFurtherReads) {
+    struct Case {
+        const char* name;
+        uint32_t bodySize;
+        std::vector<uint32_t> sizes;
+        RecordStatus status;
+        uint32_t length;
+        size_t calls;
+    };
+    const std::vector<uint32_t> fiftyOneReads = [] {
+        std::vector<uint32_t> v(50, 32);
+        v.push_back(16);  // 50 * 32 + 16 = 1616: whole after the 50th further read
+        return v;
+    }();
+    const std::vector<uint32_t> trickle(60, 16);  // 51 reads give 816 bytes
+    const Case cases[] = {
+        {"one read", 5000, {}, RecordStatus::Ready, kRecordSize, 1},
+        {"51 reads", 5000, fiftyOneReads, RecordStatus::Ready, kRecordSize, 51},
+        {"too slow", 5000, trickle, RecordStatus::TooManyReads, 816, 51},
+        {"short last record ends with a read of 0", 100, {60}, RecordStatus::Ready, 100, 3},
+        {"end of body", 0, {}, RecordStatus::Empty, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ScriptedConnection conn{std::string(c.bodySize, 'x'), c.sizes};
+        char block[kRecordSize];
+        const RecordRead r = AssembleRecord(block, conn.Reader(), kNever);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.length, c.length) << c.name;
+        EXPECT_EQ(conn.call, c.calls) << c.name;
+    }
+}
+
+TEST(RecordAssembly, FailedReadsAndCancel) {
+    char block[kRecordSize];
+    for (int failAt : {0, 1}) {
+        ScriptedConnection conn{std::string(5000, 'x'), {100}, 0, 0, failAt};
+        EXPECT_EQ(AssembleRecord(block, conn.Reader(), kNever).status, RecordStatus::ReadFailed) << failAt;
+    }
+    // A cancel seen after the first read stops the filling: what came is handed back as is.
+    ScriptedConnection conn{std::string(5000, 'x'), {100, 100}};
+    int asked = 0;
+    const RecordRead r = AssembleRecord(block, conn.Reader(), [&] { return ++asked > 2; });
+    EXPECT_EQ(r.status, RecordStatus::Ready);
+    EXPECT_EQ(r.length, 200u);
+}
+
+TEST(RecordAssembly, ClipToDeclaredCutsTheCrossingRecordAndZeroesLaterOnes) {
+    EXPECT_EQ(ClipToDeclared(1616, 0, 5000), 1616u);
+    EXPECT_EQ(ClipToDeclared(1616, 3232, 4000), 768u);
+    EXPECT_EQ(ClipToDeclared(1616, 4000, 4000), 0u);
+    EXPECT_EQ(ClipToDeclared(1616, 4848, 4000), 0u);
+    EXPECT_EQ(ClipToDeclared(16, 0, 0), 0u);
+}
+
+TEST(LineEnds, OptionsConvertLineFeedsOnly) {
+    struct Case {
+        const char* option;
+        bool lineWriter;
+        const char* expected;
+    };
+    const std::string input = "a\nbc\r\n\n";
+    const Case cases[] = {
+        {"CRLF", true, "a\r\nbc\r\r\n\r\n"},
+        {"NONE", true, "abc\r"},
+        {"LF", false, "a\nbc\r\n\n"},
+        {"", false, "a\nbc\r\n\n"},
+        {"crlf", true, "a\nbc\r\n\n"},  // compared exactly: unknown, written unchanged
+        {"XYZ", true, "a\nbc\r\n\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "kept:";
+        AppendWithLineEnds(input.data(), input.size(), LineEndModeOf(c.option), out);
+        EXPECT_EQ(out, std::string("kept:") + c.expected) << c.option;
+        EXPECT_EQ(UsesLineWriter(c.option), c.lineWriter) << c.option;
+    }
+    EXPECT_FALSE(UsesLineWriter(nullptr));
+    std::string out;
+    AppendWithLineEnds("", 0, LineEndMode::CrLf, out);
+    EXPECT_EQ(out, "");
+    const std::string zeros("x\0\ny\0", 5);
+    AppendWithLineEnds(zeros.data(), zeros.size(), LineEndMode::CrLf, out);
+    EXPECT_EQ(out, std::string("x\0\r\ny\0", 6));
+}
+
+TEST(ErrorCodeCheck, PositionsTwoToThreeAndFiveToNine) {
+    struct Case {
+        const char* value;
+        ErrorCodeVerdict verdict;
+    };
+    const Case cases[] = {
+        {"[00]", ErrorCodeVerdict::Accepted},
+        {"X00Yanything at all", ErrorCodeVerdict::Accepted},
+        {"[00", ErrorCodeVerdict::RejectedSilently},
+        {"", ErrorCodeVerdict::RejectedSilently},
+        {"[01]", ErrorCodeVerdict::RejectedSilently},
+        {"[01]ERRO", ErrorCodeVerdict::RejectedSilently},
+        {"[01]ERROR", ErrorCodeVerdict::RejectedShowValue},
+        {"[99]ERROR: no such file", ErrorCodeVerdict::RejectedShowValue},
+        {"[01]error x", ErrorCodeVerdict::RejectedShowGeneric},
+        {"[01]something", ErrorCodeVerdict::RejectedShowGeneric},
+        {" 0 0ERROR", ErrorCodeVerdict::RejectedShowValue},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JudgeErrorCode(c.value), c.verdict) << c.value;
+    EXPECT_EQ(JudgeErrorCode(nullptr), ErrorCodeVerdict::RejectedSilently);
+}
+
+TEST(DecimalValue, ReadsLikeAtolWithoutOverflow) {
+    struct Case {
+        const char* text;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"200", 200},       {"  206 Partial", 206}, {"+17", 17},          {"-5", -5},  {"abc", 0},
+        {"", 0},            {"12x34", 12},          {"0004096", 4096},    {"\t\n 9", 9},
+        {"99999999999999999999", INT32_MAX},       {"-99999999999999999999", INT32_MIN},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LeadingDecimal(c.text), c.value) << c.text;
+    EXPECT_EQ(LeadingDecimal(nullptr), 0);
+}
+
+TEST(WriteGatherer, PiecesKeepOrderAndNeverExceedTheSize) {
+    std::vector<std::string> pieces;
+    CWriteGatherer g(10, [&](const char* p, size_t n) {
+        pieces.emplace_back(p, n);
+        return true;
+    });
+    std::string all;
+    for (int i = 0; i < 9; ++i) {
+        const std::string part(size_t(i % 4 + 1), char('a' + i));
+        all += part;
+        ASSERT_TRUE(g.Add(part.data(), part.size()));
+    }
+    const std::string big(25, 'Z');  // larger than a piece: goes on its own
+    all += big;
+    ASSERT_TRUE(g.Add(big.data(), big.size()));
+    ASSERT_TRUE(g.Flush());
+    ASSERT_TRUE(g.Flush());  // nothing left: no empty piece
+    std::string joined;
+    for (const std::string& p : pieces) {
+        joined += p;
+        if (p != big) EXPECT_LE(p.size(), 10u);
+        EXPECT_FALSE(p.empty());
+    }
+    EXPECT_EQ(joined, all);
+}
+
+TEST(WriteGatherer, AFailedPieceIsReportedAndDroppedBytesNeverGoOut) {
+    int calls = 0;
+    bool accept = false;
+    CWriteGatherer g(8, [&](const char*, size_t) {
+        ++calls;
+        return accept;
+    });
+    EXPECT_TRUE(g.Add("12345", 5));
+    EXPECT_FALSE(g.Add("67890", 5));  // the first piece goes out and fails
+    EXPECT_EQ(calls, 1);
+    g.Drop();
+    accept = true;
+    EXPECT_TRUE(g.Flush());
+    EXPECT_EQ(calls, 1) << "dropped bytes were written";
+}
