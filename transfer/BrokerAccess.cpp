@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/MessageBox.h"
-#include "transfer/DirectoryChain.h"
+#include "platform/DirectoryTree.h"
 #include "transfer/HttpFileTransfer.h"
 
 namespace {
