@@ -117,6 +117,12 @@ void CHttpFileDownloadDlg::ReadBody() {
             return;
         }
         DWORD n = record.length;
+        // The connection ended (a short record or a read of nothing) before the declared length:
+        // the body was cut off. Stored as it is, it would be a partial file reported as complete.
+        if (bLengthKnown && !m_bAbort && n < kRecordSize && dwConsumed + n < dwDeclared) {
+            FailWithCode(IDS_DOWNLOAD_FAILED, ERROR_INTERNET_CONNECTION_RESET);
+            return;
+        }
         if (record.status == RecordStatus::Ready) {
             if (bLengthKnown) n = ClipToDeclared(n, dwConsumed, dwDeclared);
             if (m_bAbort) {

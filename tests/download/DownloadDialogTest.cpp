@@ -3,6 +3,9 @@
 // answering the boxes. Each case checks the dialog's result, the boxes in order and the files.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shlobj.h>
+
 #include <string>
 
 #include "platform/PlatformUtils.h"
@@ -271,5 +274,147 @@ TEST_F(DownloadDialog, CancelInEitherPhaseEndsQuietly) {
         EXPECT_EQ(kept.size() % 1600, 0u) << c.phase;
         EXPECT_TRUE(content.compare(0, kept.size(), kept) == 0) << c.phase;
         DeleteFileA(ScratchFile("cancel.bin").c_str());
+    }
+}
+
+namespace {
+
+// The broker's Save As dialog: another process's window, owned by our download dialog. Types
+// the answer into its name field and confirms, or cancels when the answer is empty.
+void AnswerSaveAs(BoxWatcher& watcher, const std::wstring& typed) {
+    watcher.OnWindow(
+        [](const WatchedWindow& w) {
+            DWORD ownerProcess = 0;
+            if (w.owner) GetWindowThreadProcessId(w.owner, &ownerProcess);
+            return w.className == L"#32770" && w.processId != GetCurrentProcessId() &&
+                   ownerProcess == GetCurrentProcessId();
+        },
+        [typed](HWND dialog) {
+            if (typed.empty()) {
+                ClickButton(dialog, IDCANCEL);
+                return;
+            }
+            HWND combo = GetDlgItem(dialog, 0x47c /* cmb13 */);
+            HWND field = combo ? FindWindowExW(combo, nullptr, L"Edit", nullptr) : GetDlgItem(dialog, 0x480 /* edt1 */);
+            SendMessageW(field ? field : combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+            ClickButton(dialog, IDOK);
+        },
+        true);
+}
+
+BOOL CALLBACK NoteTitle(HWND child, LPARAM param) {
+    wchar_t text[256] = {};
+    GetWindowTextW(child, text, 256);
+    if (wcscmp(text, L"저장할 폴더 선택") == 0) *reinterpret_cast<std::wstring*>(param) = text;
+    return TRUE;
+}
+
+// The folder picker: our process's dialog owned by the download dialog. Selects the folder (when
+// given) and confirms, or cancels.
+void AnswerPicker(BoxWatcher& watcher, const std::string& select, int button, std::wstring* pTitleSeen) {
+    watcher.OnWindow(
+        [](const WatchedWindow& w) {
+            return w.className == L"#32770" && w.processId == GetCurrentProcessId() && w.caption != kDialogCaption &&
+                   !w.isMessageBox;
+        },
+        [select, button, pTitleSeen](HWND picker) {
+            EnumChildWindows(picker, &NoteTitle, reinterpret_cast<LPARAM>(pTitleSeen));
+            if (!select.empty()) SendMessageA(picker, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(select.c_str()));
+            ClickButton(picker, button);
+        });
+}
+
+}  // namespace
+
+TEST_F(DownloadDialog, SaveAsStoresUnderTheChosenNameAndAnExcelNameLandsInTheWorkFolder) {
+    const std::string content = SampleBytes(5000);
+    const std::string name = ServeFile(content);
+    {
+        BoxWatcher watcher;
+        AnswerSaveAs(watcher, m_dir.Path(L"결과.dat"));
+        auto dlg = MakeDialog(RecordUrl(name), "자료.bin");
+        dlg->m_nSaveMode = 0;
+        ASSERT_EQ(dlg->DoModal(), IDOK) << watcher.Describe();
+        EXPECT_EQ(dlg->m_strSavePath, ScratchFile("결과.dat").c_str());
+        EXPECT_EQ(dlg->m_strFileName, "결과.dat");
+        EXPECT_EQ(dlg->m_strSaveDir, ScratchFolder().c_str());
+        EXPECT_FALSE(dlg->m_bExcel);
+        EXPECT_TRUE(ReadAnsiPath(ScratchFile("결과.dat")) == content);
+    }
+    {
+        // A requested Excel name is offered without its extension, with "xls" as the default.
+        BoxWatcher watcher;
+        AnswerSaveAs(watcher, m_dir.Path(L"보고서"));
+        auto dlg = MakeDialog(RecordUrl(name), "목록.XLS");
+        dlg->m_nSaveMode = 0;
+        ASSERT_EQ(dlg->DoModal(), IDOK) << watcher.Describe();
+        const std::string workCopy = std::string(GetWorkTempDir()) + "보고서.xls";
+        EXPECT_TRUE(dlg->m_bExcel);
+        EXPECT_EQ(dlg->m_strExcelPath, ScratchFile("보고서.xls").c_str());
+        EXPECT_EQ(dlg->m_strSavePath, workCopy.c_str());
+        EXPECT_EQ(dlg->m_strSaveDir, ScratchFolder().c_str());
+        EXPECT_TRUE(ReadAnsiPath(workCopy) == content);
+        EXPECT_FALSE(AnsiPathExists(ScratchFile("보고서.xls"))) << "the Excel file is the entry point's to make";
+        DeleteFileA(workCopy.c_str());
+    }
+    {
+        BoxWatcher watcher;
+        AnswerSaveAs(watcher, L"");
+        auto dlg = MakeDialog(RecordUrl(name), "취소.bin");
+        dlg->m_nSaveMode = 0;
+        EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+        EXPECT_TRUE(watcher.Boxes().empty()) << watcher.Describe();
+        EXPECT_TRUE(ServiceRequests(m_strTestPath).size() == 2u) << "a cancelled choice must not request the file";
+    }
+}
+
+// The picker's initial folder is created first and the picker starts there. Wine's picker cannot
+// select a folder made moments before it opened, so the first run cancels and the second, on the
+// same folder, confirms it.
+TEST_F(DownloadDialog, FolderPickerStartsInTheCreatedInitialFolderAndStoresThere) {
+    const std::string content = SampleBytes(3000);
+    const std::string name = ServeFile(content);
+    const std::string initial = ScratchFile("받은 자료\\2026");
+    {
+        BoxWatcher watcher;
+        std::wstring title;
+        AnswerPicker(watcher, "", IDCANCEL, &title);
+        auto dlg = MakeDialog(RecordUrl(name), "picked.bin");
+        dlg->m_nSaveMode = 1;
+        dlg->m_strInitDir = initial.c_str();
+        EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+        EXPECT_TRUE(AnsiPathExists(initial));
+        EXPECT_EQ(title, L"저장할 폴더 선택");
+        EXPECT_TRUE(watcher.Boxes().empty()) << watcher.Describe();
+        ASSERT_EQ(watcher.Windows().size(), 1u) << watcher.Describe();
+    }
+    {
+        BoxWatcher watcher;
+        std::wstring title;
+        AnswerPicker(watcher, initial, IDOK, &title);
+        auto dlg = MakeDialog(RecordUrl(name), "picked.bin");
+        dlg->m_nSaveMode = 1;
+        dlg->m_strInitDir = initial.c_str();
+        ASSERT_EQ(dlg->DoModal(), IDOK) << watcher.Describe();
+        EXPECT_EQ(dlg->m_strSavePath, (initial + "\\picked.bin").c_str());
+        EXPECT_EQ(dlg->m_strSaveDir, (initial + "\\").c_str());
+        EXPECT_TRUE(ReadAnsiPath(initial + "\\picked.bin") == content);
+    }
+}
+
+// The connection closed early: in the middle of a record, at a record boundary, or before the
+// first byte. The file is never kept as if it were complete.
+TEST_F(DownloadDialog, ABodyCutShortFailsWith216AndLeavesNoFile) {
+    const std::string content = SampleBytes(1600 * 300);
+    const std::string name = ServeFile(content);
+    for (int cutAt : {100000, 1616 * 40, 0}) {
+        BoxWatcher watcher;
+        auto dlg = MakeDialog(RecordUrl(name, "file_length=auto&cut_at=" + std::to_string(cutAt)), "cut.bin");
+        EXPECT_EQ(dlg->DoModal(), IDCANCEL) << cutAt;
+        const auto boxes = watcher.Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << cutAt << "\n" << watcher.Describe();
+        EXPECT_EQ(boxes[0].text, L"파일을 다운로드중에 에러가 발생하였습니다, Error:12031") << cutAt;
+        EXPECT_EQ(boxes[0].caption, L"에러");
+        EXPECT_FALSE(AnsiPathExists(ScratchFile("cut.bin"))) << cutAt;
     }
 }
