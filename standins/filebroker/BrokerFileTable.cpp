@@ -3,7 +3,7 @@
 bool CBrokerFile::Write(const BYTE* pData, DWORD dwLength)
 {
     std::lock_guard<std::mutex> lock(m_mtxFile);
-    if (!m_hFile.IsValid())
+    if (!m_hFile.IsValid() || m_bRefuseWrites)
         return false;
     while (dwLength > 0) {
         DWORD dwWritten = 0;

@@ -15,7 +15,8 @@
 // and a write after the close fails instead of reaching a recycled handle.
 class CBrokerFile {
 public:
-    explicit CBrokerFile(CKernelHandle hFile) : m_hFile(std::move(hFile)) {}
+    explicit CBrokerFile(CKernelHandle hFile, bool bRefuseWrites = false)
+        : m_hFile(std::move(hFile)), m_bRefuseWrites(bRefuseWrites) {}
     ~CBrokerFile() { Close(); }
     CBrokerFile(const CBrokerFile&) = delete;
     CBrokerFile& operator=(const CBrokerFile&) = delete;
@@ -26,6 +27,7 @@ public:
 private:
     std::mutex m_mtxFile;
     CKernelHandle m_hFile;
+    const bool m_bRefuseWrites;
 };
 
 class CBrokerFileTable {

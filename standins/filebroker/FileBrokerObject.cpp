@@ -161,6 +161,16 @@ STDMETHODIMP CFileBroker::FileClose(VARIANT* pHandle)
     });
 }
 
+// Test aid: a file whose name ends in ".vx-refuse-write" is created, but every write to it is
+// refused, as a broker refuses a write it cannot make (a full disk, a lost volume). The tests
+// reach a write failure through the real broker this way.
+static bool RefusesWrites(const std::wstring& strPath)
+{
+    static const std::wstring kMarker = L".vx-refuse-write";
+    return strPath.size() >= kMarker.size() &&
+           strPath.compare(strPath.size() - kMarker.size(), kMarker.size(), kMarker) == 0;
+}
+
 STDMETHODIMP CFileBroker::FileOpen(BSTR bstrPath, VARIANT* pHandle)
 {
     return Guarded([&]() -> HRESULT {
@@ -173,7 +183,7 @@ STDMETHODIMP CFileBroker::FileOpen(BSTR bstrPath, VARIANT* pHandle)
                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!hFile.IsValid())
             return S_FALSE;
-        auto pFile = std::make_shared<CBrokerFile>(std::move(hFile));
+        auto pFile = std::make_shared<CBrokerFile>(std::move(hFile), RefusesWrites(strPath));
         const LONG nToken = m_files.Add(std::move(pFile));
         VariantClear(pHandle);
         V_VT(pHandle) = VT_I4;

@@ -418,3 +418,25 @@ TEST_F(DownloadDialog, ABodyCutShortFailsWith216AndLeavesNoFile) {
         EXPECT_FALSE(AnsiPathExists(ScratchFile("cut.bin"))) << cutAt;
     }
 }
+
+// A write the broker refuses: the write failure box, then string 216, and no file left. With a
+// line-end option the run ends as cancelled after the write failure box.
+TEST_F(DownloadDialog, ARefusedWriteShowsTheFileErrorThenString216) {
+    const std::string name = ServeFile(SampleBytes(6000));
+    for (const char* lineEnd : {"", "CRLF"}) {
+        BoxWatcher watcher;
+        auto dlg = MakeDialog(RecordUrl(name), "refused.vx-refuse-write");
+        dlg->m_strLineEnd = lineEnd;
+        EXPECT_EQ(dlg->DoModal(), IDCANCEL) << lineEnd;
+        ASSERT_TRUE(watcher.WaitForBoxes(1));
+        const auto boxes = watcher.Boxes();
+        EXPECT_EQ(boxes[0].text, L"파일에 쓰기 실패!") << watcher.Describe();
+        EXPECT_EQ(boxes[0].caption, L"파일 에러");
+        EXPECT_EQ(boxes[0].icon, BoxIcon::Error);
+        if (*lineEnd == 0) {
+            ASSERT_EQ(boxes.size(), 2u) << watcher.Describe();
+            EXPECT_EQ(boxes[1].text.rfind(L"파일을 다운로드중에 에러가 발생하였습니다, Error:", 0), 0u) << watcher.Describe();
+        }
+        EXPECT_FALSE(AnsiPathExists(ScratchFile("refused.vx-refuse-write"))) << lineEnd;
+    }
+}
