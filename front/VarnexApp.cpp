@@ -1,4 +1,5 @@
 #include "front/VarnexApp.h"
+#include "upload/FileBrokerAcquisition.h"
 
 #include <objbase.h>
 
@@ -47,7 +48,7 @@ int CVarnexApp::ExitInstance() {
 }
 
 void CVarnexApp::OnFinalRelease() {
-    g_pFileBroker.Release();
+    ReleaseFileBroker();
     if (g_bComInitialized) {
         g_bComInitialized = false;
         CoUninitialize();

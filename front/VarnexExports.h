@@ -9,6 +9,22 @@ extern "C" {
 // Sets the owner window of the exports' message boxes; returns it.
 HWND XF_SetCallerHwnd(HWND hWnd);
 
+// Downloads URL through the download dialog and stores it by nSaveMode (0 Save As dialog, 1
+// folder picker, 11 work folder, other: the previous folder). nWaitSecs is the expected build
+// time of the file (-1: 180 s); pszLineEnd "CRLF", "NONE", "LF" or null. pszParam has no effect.
+int XF_getRemoteFile(const char* pszURL, const char* pszFileName, const char* pszParam, int nSaveMode);
+int XF_getRemoteFileByWait(const char* pszURL, const char* pszFileName, const char* pszParam, int nSaveMode,
+                           int nWaitSecs);
+int XF_getRemoteFileByLine(const char* pszURL, const char* pszFileName, const char* pszParam, int nSaveMode,
+                           int nWaitSecs, const char* pszLineEnd);
+// Copies the full path of the last stored download with its terminator; returns the bytes
+// written, or 0 (and an empty string) when there is none.
+int XF_GetSavedFileName(char* pszBuffer);
+// The folder (path macros allowed) for the next download only; null or "" clears it.
+void XF_SetInitDownPath(const char* pszPath);
+// The system's Open dialog; the chosen path, or "" when cancelled (260 bytes suffice).
+void XF_LocalFileSelect(char* pszBuffer);
+
 // Encryption and decryption with the library's session. *ppOut receives a buffer of the
 // security module, *pnOutLen its length; the host releases it with XF_FreeDLL.
 int XF_Decrypt(const char* pIn, int nLength, char** ppOut, int* pnOutLen);

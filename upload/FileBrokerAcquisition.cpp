@@ -1,0 +1,75 @@
+#include "upload/FileBrokerAcquisition.h"
+
+#include <shlobj.h>
+
+#include "FileBroker.h"
+#include "front/GlobalState.h"
+#include "platform/PlatformUtils.h"
+
+namespace {
+
+void ShowCreationFailure(const char* pszText) {
+    MessageBoxA(g_hCallerWnd, pszText, "오류", MB_OK | MB_ICONWARNING);
+}
+
+// {A520A1A4-1780-4FF6-BD18-167343C5AF16}
+const GUID kLocalAppDataLow = {0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}};
+
+}  // namespace
+
+BOOL AcquireFileBroker() {
+    if (g_pFileBroker) return TRUE;
+    if (IsWindowsNT6()) {
+        if (FAILED(CoCreateInstanceAsAdmin(nullptr, CLSID_FileBroker, IID_IFileBroker, g_pFileBroker.OutVoid()))) {
+            ShowCreationFailure("CoCreateInstanceAsAdmin 획득 실패");
+            return FALSE;
+        }
+        return TRUE;
+    }
+    if (FAILED(CoCreateInstance(CLSID_FileBroker, nullptr, CLSCTX_LOCAL_SERVER, IID_IFileBroker,
+                                g_pFileBroker.OutVoid()))) {
+        ShowCreationFailure("CoCreateInstance 획득 실패");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ReleaseFileBroker() {
+    g_pFileBroker.Release();
+    return TRUE;
+}
+
+BOOL BrokerDeleteFile(const CString& strPath) {
+    if (!g_pFileBroker) return FALSE;
+    const CBstrText path = CBstrText::FromAnsi(strPath, strPath.GetLength());
+    // A failure HRESULT (the broker's process gone, for instance) counts as not deleted.
+    const HRESULT hr = g_pFileBroker->FileDelete(path);
+    return SUCCEEDED(hr) && hr != S_FALSE;
+}
+
+BOOL GetZipSaveDir(CString& strDir) {
+    if (!IsWindowsNT6()) {
+        strDir = GetWorkTempDir();
+        return TRUE;
+    }
+    // Looked up at run time: systems before NT 6 have no known folders.
+    using KnownFolderPathFn = HRESULT(WINAPI*)(REFGUID, DWORD, HANDLE, PWSTR*);
+    struct CLibrary {
+        HMODULE h = LoadLibraryA("shell32.dll");
+        ~CLibrary() {
+            if (h) FreeLibrary(h);
+        }
+    } shell;
+    const auto knownFolderPath =
+        shell.h ? reinterpret_cast<KnownFolderPathFn>(reinterpret_cast<void*>(GetProcAddress(shell.h, "SHGetKnownFolderPath"))) : nullptr;
+    PWSTR wide = nullptr;
+    if (!knownFolderPath || FAILED(knownFolderPath(kLocalAppDataLow, 0, nullptr, &wide))) {
+        if (wide) CoTaskMemFree(wide);
+        return FALSE;
+    }
+    char path[MAX_PATH] = {};
+    WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH - 1, nullptr, nullptr);
+    CoTaskMemFree(wide);
+    strDir = CString(path) + "\\";
+    return TRUE;
+}
