@@ -36,7 +36,7 @@ CBstrText AnsiBstr(const CString& text) { return CBstrText::FromAnsi(text, text.
 
 BOOL CHttpFileTransfer::BrokerOpenFile(CString strPath) {
     if (!m_pBroker) return FALSE;
-    if (!Done(m_pBroker->FileOpen(AnsiBstr(strPath), &m_hFileVar))) return FALSE;
+    if (!Done(BrokerForCall()->FileOpen(AnsiBstr(strPath), &m_hFileVar))) return FALSE;
     m_bBrokerFileOpen = true;
     return TRUE;
 }
@@ -45,12 +45,12 @@ BOOL CHttpFileTransfer::BrokerCloseFile() {
     if (!m_pBroker) return FALSE;
     if (m_hFileVar.vt == VT_I4 && m_hFileVar.lVal == -1) return TRUE;
     m_bBrokerFileOpen = false;
-    return Done(m_pBroker->FileClose(&m_hFileVar));
+    return Done(BrokerForCall()->FileClose(&m_hFileVar));
 }
 
 BOOL CHttpFileTransfer::BrokerRemoveFile(CString strPath) {
     if (!m_pBroker) return FALSE;
-    return Done(m_pBroker->FileDelete(AnsiBstr(strPath)));
+    return Done(BrokerForCall()->FileDelete(AnsiBstr(strPath)));
 }
 
 void CHttpFileTransfer::BrokerDiscardFile(CString strPath) {
@@ -78,7 +78,7 @@ BOOL CHttpFileTransfer::BrokerWrite(const char* pData, DWORD dwLength) {
             SafeArrayDestroy(array);
         }
     }
-    return Done(m_pBroker->FileWrite(&m_hFileVar, &data, LONG(dwLength)));
+    return Done(BrokerForCall()->FileWrite(&m_hFileVar, &data, LONG(dwLength)));
 }
 
 BOOL CHttpFileTransfer::BrokerSaveAsDialog(CString strFirst, CString strSecond, CString* pstrFirstOut,
@@ -86,7 +86,7 @@ BOOL CHttpFileTransfer::BrokerSaveAsDialog(CString strFirst, CString strSecond, 
     if (!m_pBroker) return FALSE;
     const CBstrText first = AnsiBstr(strFirst), second = AnsiBstr(strSecond);
     CVariantValue firstOut, secondOut;
-    const HRESULT hr = m_pBroker->FileSaveDialog(LONG(LONG_PTR(m_hWnd)), first, second, &firstOut, &secondOut);
+    const HRESULT hr = BrokerForCall()->FileSaveDialog(LONG(LONG_PTR(m_hWnd)), first, second, &firstOut, &secondOut);
     if (!Done(hr)) return FALSE;
     *pstrFirstOut = TextOfByteArray(firstOut);
     *pstrSecondOut = TextOfByteArray(secondOut);
@@ -99,7 +99,7 @@ BOOL CHttpFileTransfer::BrokerCreateDirectories(CString strPath) {
     for (const CString& dir : chain) {
         if (_access(dir, 0) == 0) continue;  // existing folders are never passed on
         if (!m_pBroker) return FALSE;
-        if (!Done(m_pBroker->DirCreate(AnsiBstr(dir)))) return FALSE;
+        if (!Done(BrokerForCall()->DirCreate(AnsiBstr(dir)))) return FALSE;
     }
     return TRUE;
 }

@@ -136,6 +136,17 @@ private:
                                         DWORD dwInfoLength);
     void RequestCancel();
 
+public:
+    // Calls made to the broker by this transfer (each one a cross-process round trip).
+    unsigned BrokerCalls() const { return m_nBrokerCalls; }
+
+private:
+    // m_pBroker for one call, counted.
+    IFileBroker* BrokerForCall() {
+        ++m_nBrokerCalls;
+        return m_pBroker;
+    }
+    std::atomic<unsigned> m_nBrokerCalls{0};
     // Set while the broker holds a file open for this transfer (worker only).
     bool m_bBrokerFileOpen = false;
     // The first failure's text is the one shown; later failures do not rewrite it.
