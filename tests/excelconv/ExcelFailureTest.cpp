@@ -2,7 +2,6 @@
 #include "tests/excelconv/ExcelTestSupport.h"
 
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -87,8 +86,9 @@ TEST_F(ExcelFailure, EachFailureGivesZeroAndItsReason) {
     const Case cases[] = {
         {"missing text file", false, "", L"a.xls", kReal, "텍스트 파일을 열 수 없습니다 [2]: ", kTextPath},
         {"open refused", true, "a", L"없는 폴더\\a.xls", kReal, "파일 브로커가 엑셀 파일 열기를 거부했습니다: ", kExcelPath},
-        // The broker's own write fails: the path leads to a device that is always full.
-        {"write refused", true, "a", L"full.xls", kReal, "파일 브로커가 엑셀 파일 쓰기를 거부했습니다: ", kExcelPath},
+        // The broker's test aid: it creates a file of this name but refuses every write to it.
+        {"write refused", true, "a", L"a.xls.vx-refuse-write", kReal, "파일 브로커가 엑셀 파일 쓰기를 거부했습니다: ",
+         kExcelPath},
         {"close refused", true, "a", L"a.xls", kCloseRefused, "파일 브로커가 엑셀 파일 닫기를 거부했습니다: ", kExcelPath},
         {"write fails", true, SeveralPiecesOfText(), L"a.xls", kWriteFails,
          "파일 브로커의 엑셀 파일 쓰기가 실패했습니다 [0x80010108]: ", kExcelPath},
@@ -103,11 +103,6 @@ TEST_F(ExcelFailure, EachFailureGivesZeroAndItsReason) {
         const std::wstring excelPath = m_dir.Path(c.excel);
         DeleteFileW(textPath.c_str());
         if (c.textExists) WriteWholeFile(textPath, c.text);
-        std::unique_ptr<CFullDeviceLink> fullDevice;
-        if (c.excel == L"full.xls") {
-            fullDevice.reset(new CFullDeviceLink(excelPath));
-            ASSERT_TRUE(fullDevice->IsMade());
-        }
 
         CRefusingBroker closeRefused(m_broker.Get(), CRefusingBroker::kClose, S_FALSE);
         CRefusingBroker writeFails(m_broker.Get(), CRefusingBroker::kWrite, RPC_E_DISCONNECTED);
@@ -116,10 +111,7 @@ TEST_F(ExcelFailure, EachFailureGivesZeroAndItsReason) {
         EXPECT_EQ(m_converter.Convert(brokers[c.broker], Ansi(textPath), Ansi(excelPath)), 0);
         const std::string path = c.path == kTextPath ? Ansi(textPath) : c.path == kExcelPath ? Ansi(excelPath) : "";
         EXPECT_EQ(m_converter.LastError(), c.reason + path);
-        // (Wine does not delete a name that leads to a device, so the link stays.)
-        if (!fullDevice) {
-            EXPECT_FALSE(PathExists(excelPath)) << "no workbook left";
-        }
+        EXPECT_FALSE(PathExists(excelPath)) << "no workbook left";
     }
 
     // A success afterwards leaves no reason behind.

@@ -83,22 +83,11 @@ bool StartUnixProgram(const std::string& strProgram, const std::vector<std::stri
     return true;
 }
 
-// Whether the folder lists the name (also for a link to a device, which has no attributes).
-bool NameListed(const std::wstring& strPath)
-{
-    WIN32_FIND_DATAW data;
-    const HANDLE hFind = FindFirstFileW(strPath.c_str(), &data);
-    if (hFind == INVALID_HANDLE_VALUE)
-        return false;
-    FindClose(hFind);
-    return true;
-}
-
-// Waits until the name is listed (or no longer is), long enough for a busy machine.
-bool WaitForName(const std::wstring& strPath, bool bListed = true)
+// Waits until the file exists, long enough for a busy machine.
+bool WaitForFile(const std::wstring& strPath)
 {
     const ULONGLONG nDeadline = GetTickCount64() + 50000;
-    while (NameListed(strPath) != bListed) {
+    while (!PathExists(strPath)) {
         if (GetTickCount64() > nDeadline)
             return false;
         Sleep(20);
@@ -118,23 +107,9 @@ std::string ReadWorkbook(const std::wstring& strPath)
     // The reader's answer file appears only when it is complete.
     if (!StartUnixProgram("/usr/bin/python3", {VX_WORKBOOK_READER, strUnixIn, strUnixOut}))
         return "<reader not started: " + std::to_string(GetLastError()) + ">";
-    if (!WaitForName(strOut))
+    if (!WaitForFile(strOut))
         return "<the reader did not answer>";
     const std::string strAnswer = ReadWholeFile(strOut);
     DeleteFileW(strOut.c_str());
     return strAnswer;
-}
-
-CFullDeviceLink::CFullDeviceLink(const std::wstring& strPath) : m_strPath(strPath)
-{
-    const std::string strUnix = UnixPath(strPath);
-    m_bMade = !strUnix.empty() && StartUnixProgram("/bin/ln", {"-s", "/dev/full", strUnix}) && WaitForName(strPath);
-}
-
-CFullDeviceLink::~CFullDeviceLink()
-{
-    // Wine does not delete a name that leads to a device; Unix removes the link alone.
-    const std::string strUnix = UnixPath(m_strPath);
-    if (!strUnix.empty() && StartUnixProgram("/bin/rm", {"-f", strUnix}))
-        WaitForName(m_strPath, false);
 }

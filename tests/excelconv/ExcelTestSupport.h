@@ -38,21 +38,6 @@ std::string Ansi(const std::wstring& strPath);
 // its line format, UTF-8. Waits for the reader's answer.
 std::string ReadWorkbook(const std::wstring& strPath);
 
-// strPath as a symbolic link to the Unix device that refuses every write (disk full), for the
-// life of the object: a real file system refusal for the broker's own write.
-class CFullDeviceLink {
-public:
-    explicit CFullDeviceLink(const std::wstring& strPath);
-    ~CFullDeviceLink();
-    CFullDeviceLink(const CFullDeviceLink&) = delete;
-    CFullDeviceLink& operator=(const CFullDeviceLink&) = delete;
-    bool IsMade() const { return m_bMade; }
-
-private:
-    std::wstring m_strPath;
-    bool m_bMade = false;
-};
-
 // COM in the multithreaded apartment (as the library's callers are), the real broker, a
 // scratch folder and the converter.
 class ExcelConverterFixture : public ::testing::Test {
@@ -63,7 +48,7 @@ protected:
         ASSERT_TRUE(m_converter.IsLoaded());
     }
 
-    CComScope m_com{COINIT_MULTITHREADED};
+    CComApartment m_com{COINIT_MULTITHREADED};
     ComPtr<IFileBroker> m_broker;
     CScratchDir m_dir;
     CExcelConverter m_converter;
