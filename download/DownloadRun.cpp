@@ -30,6 +30,12 @@ bool CHttpFileDownloadDlg::AbortCheck() {
 }
 
 void CHttpFileDownloadDlg::Run() {
+    RunDownload();
+    // The writer thread ends here, before the worker lets the broker go.
+    m_pGatherer.reset();
+}
+
+void CHttpFileDownloadDlg::RunDownload() {
     TakeBroker();
     ::SetFocus(m_hWnd);
     ::SetForegroundWindow(m_hWnd);
@@ -40,8 +46,11 @@ void CHttpFileDownloadDlg::Run() {
         Fail(IDS_OPEN_SAVE_FILE_FAILED);
         return;
     }
+    // The broker's pieces are written on a thread of their own (in the same apartment as this
+    // worker, so the broker's proxy serves it too) while the next piece is read and decrypted.
     m_pGatherer = std::make_unique<CWriteGatherer>(
-        kBrokerPieceSize, [this](const char* pData, size_t nLength) { return BrokerWrite(pData, DWORD(nLength)) != FALSE; });
+        kBrokerPieceSize, [this](const char* pData, size_t nLength) { return BrokerWrite(pData, DWORD(nLength)) != FALSE; },
+        [] { return std::make_shared<CComApartment>(COINIT_MULTITHREADED); });
     PlayAnimation();
 
     if (!OpenConnection() || AbortCheck()) return;

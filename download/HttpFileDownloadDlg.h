@@ -81,6 +81,7 @@ protected:
 private:
     static UINT WaitProgressProc(LPVOID pParam);
     bool AbortCheck();
+    void RunDownload();
     void ReadBody();
 
     // Set once the broker has created the output file of this run: only that file is ever

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,44 +159,76 @@ TEST(DecimalValue, ReadsLikeAtolWithoutOverflow) {
     EXPECT_EQ(LeadingDecimal(nullptr), 0);
 }
 
-TEST(WriteGatherer, PiecesKeepOrderAndNeverExceedTheSize) {
-    std::vector<std::string> pieces;
-    CWriteGatherer g(10, [&](const char* p, size_t n) {
-        pieces.emplace_back(p, n);
-        return true;
-    });
-    std::string all;
-    for (int i = 0; i < 9; ++i) {
-        const std::string part(size_t(i % 4 + 1), char('a' + i));
-        all += part;
-        ASSERT_TRUE(g.Add(part.data(), part.size()));
+// Both ways of writing: on the caller's thread, and on a writer thread of the gatherer's own.
+class WriteGathererTest : public ::testing::TestWithParam<bool> {
+protected:
+    CWriteGatherer::ThreadScope Scope() const {
+        if (!GetParam()) return nullptr;
+        return [] { return std::make_shared<int>(0); };
     }
-    const std::string big(25, 'Z');  // larger than a piece: goes on its own
-    all += big;
-    ASSERT_TRUE(g.Add(big.data(), big.size()));
-    ASSERT_TRUE(g.Flush());
-    ASSERT_TRUE(g.Flush());  // nothing left: no empty piece
+};
+
+TEST_P(WriteGathererTest, PiecesKeepOrderAndHaveTheFixedSize) {
+    std::vector<std::string> pieces;
+    std::string all;
+    {
+        CWriteGatherer g(
+            10,
+            [&](const char* p, size_t n) {
+                pieces.emplace_back(p, n);
+                return true;
+            },
+            Scope());
+        for (int i = 0; i < 9; ++i) {
+            const std::string part(size_t(i % 4 + 1), char('a' + i));
+            all += part;
+            ASSERT_TRUE(g.Add(part.data(), part.size()));
+        }
+        const std::string big(25, 'Z');
+        all += big;
+        ASSERT_TRUE(g.Add(big.data(), big.size()));
+        ASSERT_TRUE(g.Flush());
+        ASSERT_TRUE(g.Flush());  // nothing left: no empty piece
+        EXPECT_EQ(g.Pieces(), pieces.size());
+    }
     std::string joined;
-    for (const std::string& p : pieces) {
-        joined += p;
-        if (p != big) EXPECT_LE(p.size(), 10u);
-        EXPECT_FALSE(p.empty());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        joined += pieces[i];
+        if (i + 1 < pieces.size()) EXPECT_EQ(pieces[i].size(), 10u) << i;
+        EXPECT_FALSE(pieces[i].empty());
     }
     EXPECT_EQ(joined, all);
 }
 
-TEST(WriteGatherer, AFailedPieceIsReportedAndDroppedBytesNeverGoOut) {
+TEST_P(WriteGathererTest, AFailedPieceFailsTheRunAndDroppedBytesNeverGoOut) {
     int calls = 0;
+    std::string written;
     bool accept = false;
-    CWriteGatherer g(8, [&](const char*, size_t) {
-        ++calls;
-        return accept;
-    });
-    EXPECT_TRUE(g.Add("12345", 5));
-    EXPECT_FALSE(g.Add("67890", 5));  // the first piece goes out and fails
+    CWriteGatherer g(
+        8,
+        [&](const char* p, size_t n) {
+            ++calls;
+            if (accept) written.append(p, n);
+            return accept;
+        },
+        Scope());
+    g.Add("12345678", 8);  // a full piece goes out, and fails
+    EXPECT_FALSE(g.Add("abc", 3) && g.Flush());
     EXPECT_EQ(calls, 1);
-    g.Drop();
-    accept = true;
-    EXPECT_TRUE(g.Flush());
-    EXPECT_EQ(calls, 1) << "dropped bytes were written";
+    EXPECT_FALSE(g.Flush()) << "a failure is not forgotten";
+
+    CWriteGatherer h(
+        8,
+        [&](const char* p, size_t n) {
+            ++calls;
+            written.append(p, n);
+            return true;
+        },
+        Scope());
+    h.Add("kept", 4);
+    h.Drop();
+    EXPECT_TRUE(h.Flush());
+    EXPECT_EQ(written, "") << "dropped bytes were written";
 }
+
+INSTANTIATE_TEST_SUITE_P(OnTheCallersThreadOrAWriterThread, WriteGathererTest, ::testing::Bool());
