@@ -20,7 +20,7 @@ for f in "$@"; do
   done < <("$objdump" -p "$f" | sed -n 's/^\s*DLL Name: //p')
 done
 
-ours='^(Varnex|mxshim|pemuMakeExcelFile)\.dll$'
+ours='^(Varnex|mxshim|pemuMakeExcelFile|pemuMakeZipFile)\.dll$'
 for dll in "$bin"/*.dll; do
   [ -e "$dll" ] || continue
   basename "$dll" | grep -Eq "$ours" || fail "unexpected DLL beside the library: $(basename "$dll")"
