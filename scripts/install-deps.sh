@@ -7,7 +7,7 @@ native_pkgs=(
   cmake ninja-build g++ clang libclang-rt-14-dev googletest pkg-config
   libcpp-httplib-dev libssl-dev openssl zlib1g-dev libbrotli-dev libminizip-dev
   libgcrypt20-dev libgpg-error-dev libksba-dev
-  locales fonts-nanum xxd python3-xlrd
+  locales fonts-nanum xxd python3-xlrd unzip
 )
 cross_pkgs=(
   mingw-w64 g++-mingw-w64-i686 gcc-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686
