@@ -112,8 +112,13 @@ extern "C" void XF_LocalFileSelect(char* pszBuffer) {
     ofn.lpstrInitialDir = initialDir;
     // Without OFN_NOCHANGEDIR: a confirmed choice moves the current directory there.
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-    if (GetOpenFileNameA(&ofn))
-        lstrcpyA(pszBuffer, chosen);
-    else
+    if (!GetOpenFileNameA(&ofn)) {
         *pszBuffer = '\0';
+        return;
+    }
+    lstrcpyA(pszBuffer, chosen);
+    // The next call starts in the chosen file's folder. Windows' dialog moves there itself;
+    // Wine's does not, so the library does it for both.
+    const CString folder = CString(chosen).Left(CString(chosen).ReverseFind('\\'));
+    if (!folder.IsEmpty()) SetCurrentDirectoryA(folder.GetLength() == 2 ? folder + "\\" : folder);
 }

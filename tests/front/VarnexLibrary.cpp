@@ -7,6 +7,12 @@ CVarnexLibrary::CVarnexLibrary(const CModuleConfig& config) {
 #define VX_RESOLVE(name) name = \
     reinterpret_cast<decltype(name)>(reinterpret_cast<void*>(GetProcAddress(m_hModule, #name)));
     VX_RESOLVE(XF_SetCallerHwnd)
+    VX_RESOLVE(XF_getRemoteFile)
+    VX_RESOLVE(XF_getRemoteFileByWait)
+    VX_RESOLVE(XF_getRemoteFileByLine)
+    VX_RESOLVE(XF_GetSavedFileName)
+    VX_RESOLVE(XF_SetInitDownPath)
+    VX_RESOLVE(XF_LocalFileSelect)
     VX_RESOLVE(XF_Decrypt)
     VX_RESOLVE(XF_Encrypt)
     VX_RESOLVE(XF_EncryptEx)

@@ -23,6 +23,12 @@ public:
 
 #define VX_EXPORT(name) decltype(&::name) name = nullptr;
     VX_EXPORT(XF_SetCallerHwnd)
+    VX_EXPORT(XF_getRemoteFile)
+    VX_EXPORT(XF_getRemoteFileByWait)
+    VX_EXPORT(XF_getRemoteFileByLine)
+    VX_EXPORT(XF_GetSavedFileName)
+    VX_EXPORT(XF_SetInitDownPath)
+    VX_EXPORT(XF_LocalFileSelect)
     VX_EXPORT(XF_Decrypt)
     VX_EXPORT(XF_Encrypt)
     VX_EXPORT(XF_EncryptEx)
