@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/ssl.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "ServiceFixture.h"
 #ifdef VX_MXSHIM_CONFIG

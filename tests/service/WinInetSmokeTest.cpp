@@ -1,12 +1,16 @@
 // WinINet under Wine reaches the reference service over plain HTTP and over TLS on port 443,
-// with the test CA trusted in the prefix: the ground the transfer tests stand on.
+// with the test CA trusted in the prefix, and uploads to it as the upload dialog does: the
+// ground the transfer tests stand on.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <wincrypt.h>
 #include <wininet.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ServiceClient.h"
+#include "mxshim.h"
 
 namespace {
 
@@ -146,6 +150,100 @@ TEST_F(WinInetService, CustomHeaderOf256BytesDoesNotFitTheClientBuffer)
     EXPECT_EQ(0u, error);
     EXPECT_EQ("", get.Custom("X-B", &error));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), error);
+}
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    std::string hex;
+    HCRYPTPROV provider = 0;
+    if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+        return hex;
+    HCRYPTHASH hash = 0;
+    BYTE digest[32];
+    DWORD size = sizeof digest;
+    if (CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash)) {
+        if (CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
+            CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0)) {
+            for (DWORD i = 0; i < size; ++i) {
+                char two[3];
+                wsprintfA(two, "%02x", digest[i]);
+                hex += two;
+            }
+        }
+        CryptDestroyHash(hash);
+    }
+    CryptReleaseContext(provider, 0);
+    return hex;
+}
+
+// The upload body as the client makes it: 1055-byte blocks, each encrypted on its own by the
+// security module (with the test configuration's key, which the service shares).
+std::string EncryptBlocks(const std::string& plain)
+{
+    MX_HANDLE api = CL_InitAPI("service_wine_tests", nullptr);
+    MX_HANDLE cms = api ? CL_InitCMSHandle(api) : nullptr;
+    EXPECT_TRUE(cms);
+    std::string body;
+    for (size_t at = 0; cms && at < plain.size(); at += 1055) {
+        char* out = nullptr;
+        int outLen = 0;
+        const int n = static_cast<int>(std::min<size_t>(1055, plain.size() - at));
+        EXPECT_EQ(0, CL_Encrypt(cms, plain.data() + at, n, &out, &outLen));
+        body.append(out, outLen);
+        CL_Free(out);
+    }
+    if (api)
+        CL_FinishAPI(api);
+    return body;
+}
+
+TEST_F(WinInetService, UploadsAsTheUploadDialogDoes)
+{
+    std::string plain(2500, '\0');
+    for (size_t i = 0; i < plain.size(); ++i)
+        plain[i] = static_cast<char>(i * 13 + i / 1055);
+    const std::string body = EncryptBlocks(plain);
+    ASSERT_EQ(2 * 1056 + 400u, body.size());
+
+    // The request description as extra headers, the announced length, one write per block.
+    const std::string description = "FILE_NAME:한글.txt\nCOMPRESS_YN:N";
+    CHandle session(InternetOpenA("service_wine_tests", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    CHandle connect(InternetConnectA(session, "localhost", HttpPort(), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    CHandle request(HttpOpenRequestA(connect, "POST", "/upload/smoke?check_ms=100", nullptr, nullptr, nullptr,
+                                     INTERNET_FLAG_NO_CACHE_WRITE, 0));
+    ASSERT_TRUE(request);
+    INTERNET_BUFFERSA buffers = {};
+    buffers.dwStructSize = sizeof buffers;
+    buffers.lpcszHeader = description.c_str();
+    buffers.dwHeadersLength = static_cast<DWORD>(description.size());
+    buffers.dwBufferTotal = static_cast<DWORD>(body.size());
+    ASSERT_TRUE(HttpSendRequestExA(request, &buffers, nullptr, 0, 0)) << GetLastError();
+    for (size_t at = 0; at < body.size(); at += 1056) {
+        DWORD written = 0;
+        const DWORD n = static_cast<DWORD>(std::min<size_t>(1056, body.size() - at));
+        ASSERT_TRUE(InternetWriteFile(request, body.data() + at, n, &written)) << GetLastError();
+        ASSERT_EQ(n, written);
+    }
+    ASSERT_TRUE(HttpEndRequestA(request, nullptr, 0, 0)) << GetLastError();
+    char result[256] = "PEMU-Error-Code";
+    DWORD length = sizeof result;
+    ASSERT_TRUE(HttpQueryInfoA(request, HTTP_QUERY_CUSTOM, result, &length, nullptr)) << GetLastError();
+    EXPECT_EQ("[00] upload checked, 2500 bytes", std::string(result, length));
+
+    auto log = ServiceRequests("/upload/smoke");
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ("한글.txt", log[0].Header("FILE_NAME"));  // CP949 bytes, as the host's code page has them
+    EXPECT_EQ("N", log[0].Header("COMPRESS_YN"));
+    EXPECT_EQ(static_cast<int64_t>(body.size()), log[0].nAnnounced);
+    EXPECT_EQ(body.size(), log[0].nBodyLength);
+    EXPECT_EQ(3u, log[0].nBlocks);
+    EXPECT_TRUE(log[0].bDecryptOk);
+    ASSERT_EQ(1u, log[0].stored.size());
+    // The file keeps the name's CP949 bytes, which Wine cannot open by name under a UTF-8 locale:
+    // its digest tells what was stored.
+    const std::string stored = log[0].stored[0].first;
+    EXPECT_EQ("/한글.txt", stored.substr(stored.rfind('/')));
+    EXPECT_EQ(Sha256Hex(plain), log[0].stored[0].second);
 }
 
 }  // namespace
