@@ -25,6 +25,11 @@ void XF_SetInitDownPath(const char* pszPath);
 // The system's Open dialog; the chosen path, or "" when cancelled (260 bytes suffice).
 void XF_LocalFileSelect(char* pszBuffer);
 
+// Uploads the file at pszPath to pszURL encrypted, through the upload dialog. nCompress 1 zips
+// it first; a non-zero nHead + nTail sends only the first nHead and last nTail bytes (a check
+// upload). 1 when the service accepted the file.
+int XF_SendEncFile(const char* pszPath, const char* pszURL, int nCompress, int nHead, int nTail);
+
 // Encryption and decryption with the library's session. *ppOut receives a buffer of the
 // security module, *pnOutLen its length; the host releases it with XF_FreeDLL.
 int XF_Decrypt(const char* pIn, int nLength, char** ppOut, int* pnOutLen);
