@@ -45,7 +45,7 @@ bench_broker() {
 }
 
 # value KEY LINE: the number after "KEY=" in a benchmark's output line.
-value() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+value() { tr -d "\r" <<<"$2" | sed -n "s/.*\b$1=\([^ ]*\).*/\1/p"; }
 
 bench_download() {
   local files="$build/bench/files" out

@@ -13,6 +13,7 @@ CVarnexLibrary::CVarnexLibrary(const CModuleConfig& config) {
     VX_RESOLVE(XF_GetSavedFileName)
     VX_RESOLVE(XF_SetInitDownPath)
     VX_RESOLVE(XF_LocalFileSelect)
+    VX_RESOLVE(XF_SendEncFile)
     VX_RESOLVE(XF_Decrypt)
     VX_RESOLVE(XF_Encrypt)
     VX_RESOLVE(XF_EncryptEx)

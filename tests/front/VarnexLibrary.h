@@ -29,6 +29,7 @@ public:
     VX_EXPORT(XF_GetSavedFileName)
     VX_EXPORT(XF_SetInitDownPath)
     VX_EXPORT(XF_LocalFileSelect)
+    VX_EXPORT(XF_SendEncFile)
     VX_EXPORT(XF_Decrypt)
     VX_EXPORT(XF_Encrypt)
     VX_EXPORT(XF_EncryptEx)
