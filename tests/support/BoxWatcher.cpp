@@ -15,12 +15,13 @@ std::wstring ClassOf(HWND hwnd) {
     return name;
 }
 
+// The caption as the window system holds it, without a message to the window: the watcher looks
+// at every visible window of the prefix, and a window whose thread is busy or blocked (another
+// test's, another process's) must not stop it.
 std::wstring TextOf(HWND hwnd) {
-    const int n = GetWindowTextLengthW(hwnd);
-    std::wstring s(size_t(n) + 1, L'\0');
-    const int got = GetWindowTextW(hwnd, &s[0], n + 1);
-    s.resize(size_t(got > 0 ? got : 0));
-    return s;
+    wchar_t text[1024] = {};
+    const int n = InternalGetWindowText(hwnd, text, 1024);
+    return std::wstring(text, size_t(n > 0 ? n : 0));
 }
 
 // A message box is a dialog whose only controls are its text, its icon and its answer
