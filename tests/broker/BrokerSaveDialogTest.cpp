@@ -8,6 +8,9 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include <mutex>
+#include <vector>
+
 namespace {
 
 // The file name field of the explorer-style dialog (the combo box's edit where there is one).
@@ -106,6 +109,33 @@ TEST_F(BrokerSaveDialogTest, CancelAnswersSFalseAndLeavesTheOutputsEmpty)
     ASSERT_TRUE(watcher.WaitForWindows(1, 0)) << watcher.Describe();
     EXPECT_EQ(VT_EMPTY, V_VT(&varPath));
     EXPECT_EQ(VT_EMPTY, V_VT(&varName));
+}
+
+// The broker shows every Save As dialog on one thread of its own: an apartment that shows the
+// dialog keeps an RPC endpoint open for the rest of the process, and Wine's RPC server stops
+// answering for good once there are more than 64, so a new thread per dialog hung the broker
+// after 62 dialogs.
+TEST_F(BrokerSaveDialogTest, EveryDialogComesFromTheSameBrokerThread)
+{
+    BoxWatcher watcher;
+    std::mutex mutex;
+    std::vector<DWORD> threads;
+    watcher.OnWindow(BrokerDialog(), [&](HWND hwndDialog) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            threads.push_back(GetWindowThreadProcessId(hwndDialog, nullptr));
+        }
+        ClickButton(hwndDialog, IDCANCEL);
+    }, true);
+
+    for (int i = 0; i < 2; ++i) {
+        CVariant varPath, varName;
+        EXPECT_EQ(S_FALSE, RunDialog(L"report.txt", L"", &varPath, &varName));
+    }
+    ASSERT_TRUE(watcher.WaitForWindows(2, 0)) << watcher.Describe();
+    std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_EQ(2u, threads.size());
+    EXPECT_EQ(threads[0], threads[1]);
 }
 
 }  // namespace
