@@ -48,6 +48,7 @@ void CHttpFileDownloadDlg::RunDownload() {
     }
     // The broker's pieces are written on a thread of their own (in the same apartment as this
     // worker, so the broker's proxy serves it too) while the next piece is read and decrypted.
+    m_trace.Line("save mode=%d path=%s line_end=%s", m_nSaveMode, m_strSavePath.GetString(), m_strLineEnd.GetString());
     m_pGatherer = std::make_unique<CWriteGatherer>(
         kBrokerPieceSize, [this](const char* pData, size_t nLength) { return BrokerWrite(pData, DWORD(nLength)) != FALSE; },
         [] { return std::make_shared<CComApartment>(COINIT_MULTITHREADED); });
@@ -91,6 +92,7 @@ void CHttpFileDownloadDlg::ReadBody() {
     const CString lengthText = QueryCustomHeader(kFileLengthHeader);
     const BOOL bLengthKnown = !lengthText.IsEmpty();
     const DWORD dwDeclared = bLengthKnown ? DWORD(LeadingDecimal(lengthText)) : 0;
+    m_trace.Line(bLengthKnown ? "body declared=%lu" : "body declared=unknown", static_cast<unsigned long>(dwDeclared));
     if (bLengthKnown) {
         SetProgressPos(0);
         SetProgressRangeBytes(dwDeclared);
@@ -115,8 +117,20 @@ void CHttpFileDownloadDlg::ReadBody() {
     const AbortQuery aborted = [this] { return m_bAbort != FALSE; };
     const bool lineWriter = UsesLineWriter(m_strLineEnd);
     char block[kRecordSize];
+    unsigned records = 0;
+    // One line for the body however it ends: records and bytes taken, pieces handed to the broker.
+    struct CBodyLine {
+        CHttpFileDownloadDlg& dlg;
+        const unsigned& records;
+        const DWORD& consumed;
+        ~CBodyLine() {
+            dlg.m_trace.Line("body records=%u received=%lu pieces=%u", records, static_cast<unsigned long>(consumed),
+                             dlg.m_pGatherer ? dlg.m_pGatherer->Pieces() : 0u);
+        }
+    } bodyLine{*this, records, dwConsumed};
     for (;;) {
         const RecordRead record = AssembleRecord(block, read, aborted);
+        if (record.status == RecordStatus::Ready) ++records;
         if (record.status == RecordStatus::ReadFailed) {
             FailWithCode(IDS_DOWNLOAD_FAILED, GetLastError());
             return;
@@ -145,6 +159,7 @@ void CHttpFileDownloadDlg::ReadBody() {
                 CModuleBuffer plain;
                 int nPlain = 0;
                 if (!DecryptData(m_hWnd, block, int(n), &plain, &nPlain)) {
+                    m_trace.Line("record %u not decrypted: box shown", records);
                     m_bAbort = TRUE;
                     DiscardOutput();
                     PostTransferDone(0);
@@ -197,6 +212,7 @@ bool CHttpFileDownloadDlg::WriteGathered(const char* pData, size_t nLength) { re
 
 void CHttpFileDownloadDlg::ShowWriteFailureAndReport() {
     const DWORD dwError = GetLastError();
+    m_trace.Line("broker write failed: box \"파일에 쓰기 실패!\"");
     MessageBoxA(m_hWnd, "파일에 쓰기 실패!", "파일 에러", MB_OK | MB_ICONERROR);
     FailWithCode(IDS_DOWNLOAD_FAILED, dwError);
 }
@@ -212,7 +228,9 @@ BOOL CHttpFileDownloadDlg::WriteLines(const char* pData, int nLength) {
 }
 
 BOOL CHttpFileDownloadDlg::CheckErrorCode(const char* pszValue) {
-    switch (JudgeErrorCode(pszValue)) {
+    const ErrorCodeVerdict verdict = JudgeErrorCode(pszValue);
+    if (verdict != ErrorCodeVerdict::Accepted) m_trace.Line("result code rejected");
+    switch (verdict) {
         case ErrorCodeVerdict::Accepted: return TRUE;
         case ErrorCodeVerdict::RejectedSilently: return FALSE;
         case ErrorCodeVerdict::RejectedShowValue: ShowErrorBox(m_hWnd, pszValue); return FALSE;

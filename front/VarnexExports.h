@@ -4,6 +4,13 @@
 
 #include <windows.h>
 
+// Diagnostic trace for host developers: when the environment variable VARNEX_TRACE names a file
+// (a Windows path, read when each transfer dialog is made), every download and upload appends one
+// line per step to it: "<date> <time> +<ms> download|upload <step>", with the URL without its
+// query, the status, the service's headers, declared and received lengths, record and block
+// counts, broker calls, the outcome and the box shown. It never holds keys, certificates,
+// plaintext or ciphertext; a trace that cannot be written changes nothing.
+
 extern "C" {
 
 // Sets the owner window of the exports' message boxes; returns it.

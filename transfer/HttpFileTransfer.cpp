@@ -2,8 +2,10 @@
 
 #include "framework/Resources.h"
 #include "resources/resource.h"
+#include "transfer/TraceText.h"
 
-CHttpFileTransfer::CHttpFileTransfer(UINT nIDTemplate, CWnd* pParent) : CDialog(nIDTemplate, pParent) {
+CHttpFileTransfer::CHttpFileTransfer(UINT nIDTemplate, CWnd* pParent)
+    : CDialog(nIDTemplate, pParent), m_trace(nIDTemplate == IDD_DOWNLOAD ? "download" : "upload") {
     ResetState();
 }
 
@@ -26,6 +28,7 @@ void CHttpFileTransfer::ResetState() {
 
 BOOL CHttpFileTransfer::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_trace.Line("begin url=%s", UrlWithoutQuery(m_strURL.str()).c_str());
 
     // Without a broker the stream stays null and the worker ends up with none.
     m_pBrokerStream.Release();
@@ -92,6 +95,7 @@ void CHttpFileTransfer::StoreErrorAndReport(const CString& strText) {
     // Only the first failure is stored: the dialog thread may already be showing it in a box,
     // and a later end message is ignored anyway.
     if (!m_bErrorStored.exchange(true)) m_strError = strText;
+    m_trace.Line("failure \"%s\"", strText.GetString());
     PostTransferDone(1);
 }
 
@@ -136,6 +140,10 @@ void CHttpFileTransfer::OnTransferDone(WPARAM wParam, LPARAM) {
     // of the first runs its own message loop; it must neither show a second box nor end again.
     if (m_bDone) return;
     m_bDone = TRUE;
+    const bool box = !m_bAbort && wParam != 0;
+    m_trace.Line("end %s%s broker_calls=%u%s%s%s", m_bAbort ? "cancelled" : wParam == 0 ? "ok" : "failed",
+                 m_bAbort && wParam != 0 ? " (failure after cancel)" : "", BrokerCalls(), box ? " box=\"" : "",
+                 box ? m_strError.GetString() : "", box ? "\"" : "");
     if (m_pAnimate) m_pAnimate->Stop();
     if (m_bAbort) {
         EndDialog(IDCANCEL);

@@ -21,6 +21,7 @@
 #include "framework/Thread.h"
 #include "framework/Wnd.h"
 #include "transfer/TransferMessages.h"
+#include "transfer/TransferTrace.h"
 
 class CHttpFileTransfer : public CDialog {
 public:
@@ -60,6 +61,8 @@ protected:
     CVariantValue m_hFileVar;
     CComRef<IFileBroker> m_pBroker;  // the broker as usable on the worker; one reference, the worker's
     CCriticalSectionOwner m_csProgress;
+    // The diagnostic trace (off unless the host's environment names a file).
+    CTransferTrace m_trace;
 
     // HTTP request engine (see HttpRequest.cpp).
     virtual CString GetHeader(LPCSTR pszName);

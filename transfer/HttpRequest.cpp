@@ -6,6 +6,7 @@
 #include "resources/resource.h"
 #include "transfer/Base64.h"
 #include "transfer/HttpFileTransfer.h"
+#include "transfer/TraceText.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ BOOL CHttpFileTransfer::OpenConnection() {
         PostTransferDone(0);
         return TRUE;
     }
+    m_trace.Line("connect server=%s port=%u", m_strServer.GetString(), unsigned(m_nPort));
     m_hConnect = InternetConnectA(m_hSession, m_strServer, m_nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0,
                                   reinterpret_cast<DWORD_PTR>(this));
     if (!m_hConnect) {
@@ -74,10 +76,12 @@ BOOL CHttpFileTransfer::OpenRequest() {
 }
 
 BOOL CHttpFileTransfer::SendRequest() {
+    m_trace.Line("request GET %s", UrlWithoutQuery(m_strObject.str()).c_str());
     if (!HttpSendRequestA(m_hRequest, nullptr, 0, nullptr, 0)) {
         FailWithCode(IDS_CONNECT_FAILED, GetLastError());
         return FALSE;
     }
+    m_trace.Line("answered");
     return TRUE;
 }
 
@@ -99,6 +103,7 @@ CString CHttpFileTransfer::QueryInfo(DWORD dwInfoLevel) {
         FailWithCode(IDS_BAD_STATUS_QUERY, GetLastError());
         return CString();
     }
+    if (dwInfoLevel == HTTP_QUERY_STATUS_CODE) m_trace.Line("status %s", buffer);
     return CString(buffer, int(length < kQueryBufferSize ? length : kQueryBufferSize - 1));
 }
 
@@ -108,8 +113,13 @@ CString CHttpFileTransfer::QueryCustomHeader(LPCSTR pszName) {
     char buffer[kQueryBufferSize] = {};
     lstrcpynA(buffer, pszName ? pszName : "", kQueryBufferSize);
     DWORD length = kQueryBufferSize;
-    if (!HttpQueryInfoA(m_hRequest, HTTP_QUERY_CUSTOM, buffer, &length, nullptr)) return CString();
-    return CString(buffer, int(length < kQueryBufferSize ? length : kQueryBufferSize - 1));
+    if (!HttpQueryInfoA(m_hRequest, HTTP_QUERY_CUSTOM, buffer, &length, nullptr)) {
+        m_trace.Line("header %s absent", pszName ? pszName : "");
+        return CString();
+    }
+    const CString value(buffer, int(length < kQueryBufferSize ? length : kQueryBufferSize - 1));
+    m_trace.Line("header %s: %s", pszName ? pszName : "", TraceSafeText(value.str()).c_str());
+    return value;
 }
 
 CString CHttpFileTransfer::GetHeader(LPCSTR pszName) {

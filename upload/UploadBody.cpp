@@ -57,6 +57,7 @@ void CUploadDlg::RunUpload() {
     if (m_bAbort) return Fail(IDS_UPLOAD_CANCELLED);
 
     m_strResult = GetHeader(kResultHeader);
+    m_trace.Line("result \"%s\"", m_strResult.GetString());
     if (m_strResult.IsEmpty()) {
         FailWithCode(IDS_NO_RESPONSE_MESSAGE, GetLastError());
         return;
@@ -68,6 +69,7 @@ void CUploadDlg::RunUpload() {
 }
 
 CUploadDlg::PieceResult CUploadDlg::WritePiece(HINTERNET hRequest, const char* pData, DWORD dwLength) {
+    ++m_nPiecesWritten;
     DWORD done = 0;
     for (int call = 0; call < kMaxWriteCalls; ++call) {
         if (m_bAbort) return PieceResult::Cancelled;
@@ -88,6 +90,8 @@ BOOL CUploadDlg::SendUploadBody(HINTERNET hRequest, DWORD dwSize) {
     buffers.lpcszHeader = m_strHeaders;
     buffers.dwHeadersLength = DWORD(m_strHeaders.GetLength());
     buffers.dwBufferTotal = AnnouncedBodyLength(dwSize);
+    m_trace.Line("upload file=%s size=%lu announced=%lu", GetFileNameFromPath(m_strSendPath).GetString(),
+                 static_cast<unsigned long>(dwSize), static_cast<unsigned long>(buffers.dwBufferTotal));
     if (m_bAbort) return FALSE;
     if (!HttpSendRequestExA(hRequest, &buffers, nullptr, 0, 0)) {
         const DWORD error = GetLastError();
@@ -128,6 +132,7 @@ BOOL CUploadDlg::SendUploadBody(HINTERNET hRequest, DWORD dwSize) {
 
     std::string piece;
     piece.reserve(kPieceSize);
+    unsigned blocks = 0;
     char block[kUploadBlockSize];
     for (;;) {
         DWORD n = 0;
@@ -147,6 +152,7 @@ BOOL CUploadDlg::SendUploadBody(HINTERNET hRequest, DWORD dwSize) {
                 piece.clear();
             }
             piece.append(cipher.Get(), size_t(nCipher));
+            ++blocks;
         }
         const bool last = n < kUploadBlockSize;
         if (last && !piece.empty() && !reportPiece(WritePiece(hRequest, piece.data(), DWORD(piece.size())))) return FALSE;
@@ -160,6 +166,7 @@ BOOL CUploadDlg::SendUploadBody(HINTERNET hRequest, DWORD dwSize) {
     }
     if (m_bAbort) return FALSE;
 
+    m_trace.Line("body blocks=%u pieces=%u sent=%lu", blocks, m_nPiecesWritten, static_cast<unsigned long>(dwSent));
     const int max = GetProgressMax();
     if (max > 0) SetProgressPos(max);
     AfxFormatString2(line, IDS_UPLOAD_CAPTION, fileName, " 완료");

@@ -66,4 +66,5 @@ private:
     // The worker starts only once OnInitDialog has parsed the URL and started the wait thread.
     CKernelHandle m_evReady{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     bool m_bUrlParsed = false;
+    unsigned m_nPiecesWritten = 0;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the shipped binaries of the Windows build:
-#  - each is a 32-bit PE file that imports only Windows' own DLLs (the runtime is static) and
-#    the security module;
+#  - each is a 32-bit PE file that imports only Windows' own DLLs (the runtime is static), the
+#    security module and the zip library;
 #  - the bin folder holds no DLL but ours (no runtime DLL has to travel with the library);
 #  - Varnex.dll exports exactly the names of its .def file, undecorated.
 # Usage: check-binaries.sh OBJDUMP BIN_DIR DEF_FILE BINARY...
@@ -15,8 +15,10 @@ windows_dlls='^(kernel32|user32|gdi32|advapi32|ole32|oleaut32|shell32|comdlg32|c
 for f in "$@"; do
   "$objdump" -f "$f" | grep -q 'file format pei-i386' || fail "$f is not a 32-bit PE file"
   while read -r dll; do
-    # Windows' own DLLs, and the security module, which Varnex.dll binds to by name.
-    echo "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$windows_dlls" || [ "$dll" = mxshim.dll ] || fail "$(basename "$f") imports $dll"
+    # Windows' own DLLs, and the security module and the zip library, which Varnex.dll binds to by
+    # name. (The Excel converter is loaded when a conversion asks for it.)
+    echo "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$windows_dlls" || [ "$dll" = mxshim.dll ] || [ "$dll" = pemuMakeZipFile.dll ] ||
+      fail "$(basename "$f") imports $dll"
   done < <("$objdump" -p "$f" | sed -n 's/^\s*DLL Name: //p')
 done
 

@@ -347,3 +347,26 @@ TEST_F(UploadExport, CancelWhileSendingEndsQuietly) {
     EXPECT_LE(boxes.size(), 1u) << watcher.Describe();
     if (!boxes.empty()) EXPECT_EQ(boxes[0].text.rfind(L"파일 업로드 실패하였습니다. [", 0), 0u) << watcher.Describe();
 }
+
+// The diagnostic trace of an upload, and a trace file that cannot be written, which changes
+// nothing.
+TEST_F(UploadExport, TraceWritesTheStepsAndAnUnwritableOneChangesNothing) {
+    const std::string content = Bytes(5000, 11);
+    const std::string path = Put(L"a.txt", content);
+    const std::string tracePath = Ansi(m_dir.Path(L"trace.log"));
+    for (const std::string& where : {tracePath, Ansi(m_dir.Path())}) {
+        SetEnvironmentVariableA("VARNEX_TRACE", where.c_str());
+        BoxWatcher watcher;
+        EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url("token=do-not-log").c_str(), 0, 0, 0), 1) << watcher.Describe();
+        SetEnvironmentVariableA("VARNEX_TRACE", nullptr);
+        EXPECT_EQ(watcher.Boxes().size(), 1u) << watcher.Describe();
+        EXPECT_EQ(LastUpload().stored.at(0).second, Sha256Hex(content));
+    }
+    const std::string trace = ReadWholeFile(m_dir.Path(L"trace.log"));
+    for (const char* expected : {"upload begin url=http://localhost", "upload file=a.txt size=5000 announced=5008",
+                                 "upload body blocks=5 pieces=1 sent=5000", "upload header PEMU-Error-Code: [00]",
+                                 "upload end ok broker_calls=0"}) {
+        EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
+    }
+    EXPECT_EQ(trace.find("do-not-log"), std::string::npos);
+}
