@@ -57,6 +57,8 @@ extern "C" int XF_getRemoteFileByLine(const char* pszURL, const char* pszFileNam
     dlg.m_pBrokerUnk = g_pFileBroker;
 
     const bool stored = dlg.DoModal() == IDOK;
+    // A broker whose process has gone is never usable again: the next transfer makes a new one.
+    if (dlg.BrokerGone()) ReleaseFileBroker();
     if (stored) {
         g_strLastDownDir = dlg.m_strSaveDir;
         g_strSavedFileName = dlg.m_strSavePath;

@@ -7,11 +7,10 @@
 
 #include "framework/MessageBox.h"
 #include "platform/DirectoryTree.h"
+#include "transfer/BrokerHealth.h"
 #include "transfer/HttpFileTransfer.h"
 
 namespace {
-
-bool Done(HRESULT hr) { return SUCCEEDED(hr) && hr != S_FALSE; }
 
 // The text in a byte-array VARIANT: its bytes up to the first zero, never past the array.
 CString TextOfByteArray(const VARIANT& v) {
@@ -34,9 +33,14 @@ CBstrText AnsiBstr(const CString& text) { return CBstrText::FromAnsi(text, text.
 
 }  // namespace
 
+bool CHttpFileTransfer::BrokerDone(HRESULT hr) {
+    if (IsBrokerGoneResult(hr)) m_bBrokerGone = true;
+    return SUCCEEDED(hr) && hr != S_FALSE;
+}
+
 BOOL CHttpFileTransfer::BrokerOpenFile(CString strPath) {
     if (!m_pBroker) return FALSE;
-    if (!Done(BrokerForCall()->FileOpen(AnsiBstr(strPath), &m_hFileVar))) return FALSE;
+    if (!BrokerDone(BrokerForCall()->FileOpen(AnsiBstr(strPath), &m_hFileVar))) return FALSE;
     m_bBrokerFileOpen = true;
     return TRUE;
 }
@@ -45,12 +49,12 @@ BOOL CHttpFileTransfer::BrokerCloseFile() {
     if (!m_pBroker) return FALSE;
     if (m_hFileVar.vt == VT_I4 && m_hFileVar.lVal == -1) return TRUE;
     m_bBrokerFileOpen = false;
-    return Done(BrokerForCall()->FileClose(&m_hFileVar));
+    return BrokerDone(BrokerForCall()->FileClose(&m_hFileVar));
 }
 
 BOOL CHttpFileTransfer::BrokerRemoveFile(CString strPath) {
     if (!m_pBroker) return FALSE;
-    return Done(BrokerForCall()->FileDelete(AnsiBstr(strPath)));
+    return BrokerDone(BrokerForCall()->FileDelete(AnsiBstr(strPath)));
 }
 
 void CHttpFileTransfer::BrokerDiscardFile(CString strPath) {
@@ -78,7 +82,7 @@ BOOL CHttpFileTransfer::BrokerWrite(const char* pData, DWORD dwLength) {
             SafeArrayDestroy(array);
         }
     }
-    return Done(BrokerForCall()->FileWrite(&m_hFileVar, &data, LONG(dwLength)));
+    return BrokerDone(BrokerForCall()->FileWrite(&m_hFileVar, &data, LONG(dwLength)));
 }
 
 BOOL CHttpFileTransfer::BrokerSaveAsDialog(CString strFirst, CString strSecond, CString* pstrFirstOut,
@@ -87,7 +91,7 @@ BOOL CHttpFileTransfer::BrokerSaveAsDialog(CString strFirst, CString strSecond, 
     const CBstrText first = AnsiBstr(strFirst), second = AnsiBstr(strSecond);
     CVariantValue firstOut, secondOut;
     const HRESULT hr = BrokerForCall()->FileSaveDialog(LONG(LONG_PTR(m_hWnd)), first, second, &firstOut, &secondOut);
-    if (!Done(hr)) return FALSE;
+    if (!BrokerDone(hr)) return FALSE;
     *pstrFirstOut = TextOfByteArray(firstOut);
     *pstrSecondOut = TextOfByteArray(secondOut);
     return TRUE;
@@ -99,7 +103,7 @@ BOOL CHttpFileTransfer::BrokerCreateDirectories(CString strPath) {
     for (const CString& dir : chain) {
         if (_access(dir, 0) == 0) continue;  // existing folders are never passed on
         if (!m_pBroker) return FALSE;
-        if (!Done(BrokerForCall()->DirCreate(AnsiBstr(dir)))) return FALSE;
+        if (!BrokerDone(BrokerForCall()->DirCreate(AnsiBstr(dir)))) return FALSE;
     }
     return TRUE;
 }

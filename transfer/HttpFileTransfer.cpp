@@ -32,7 +32,8 @@ BOOL CHttpFileTransfer::OnInitDialog() {
 
     // Without a broker the stream stays null and the worker ends up with none.
     m_pBrokerStream.Release();
-    if (m_pBrokerUnk) CoMarshalInterThreadInterfaceInStream(IID_IFileBroker, m_pBrokerUnk, &m_pBrokerStream);
+    if (m_pBrokerUnk)
+        BrokerDone(CoMarshalInterThreadInterfaceInStream(IID_IFileBroker, m_pBrokerUnk, &m_pBrokerStream));
 
     m_hFileVar.Clear();
     m_hFileVar.vt = VT_I4;
@@ -61,7 +62,7 @@ UINT CHttpFileTransfer::TransferThreadProc(LPVOID pParam) {
 void CHttpFileTransfer::TakeBroker() {
     // The stream's reference goes to CoGetInterfaceAndReleaseStream, which releases it.
     if (IStream* stream = m_pBrokerStream.Detach())
-        CoGetInterfaceAndReleaseStream(stream, IID_IFileBroker, m_pBroker.OutVoid());
+        BrokerDone(CoGetInterfaceAndReleaseStream(stream, IID_IFileBroker, m_pBroker.OutVoid()));
 }
 
 void CHttpFileTransfer::ReleaseBroker() {

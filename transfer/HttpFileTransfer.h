@@ -142,6 +142,8 @@ private:
 public:
     // Calls made to the broker by this transfer (each one a cross-process round trip).
     unsigned BrokerCalls() const { return m_nBrokerCalls; }
+    // The broker's process was found gone during this transfer: the module's broker is dead.
+    bool BrokerGone() const { return m_bBrokerGone; }
 
 private:
     // m_pBroker for one call, counted.
@@ -150,6 +152,9 @@ private:
         return m_pBroker;
     }
     std::atomic<unsigned> m_nBrokerCalls{0};
+    std::atomic<bool> m_bBrokerGone{false};
+    // A broker call's answer: TRUE when done; notes a broker whose process is gone.
+    bool BrokerDone(HRESULT hr);
     // Set while the broker holds a file open for this transfer (worker only).
     bool m_bBrokerFileOpen = false;
     // The first failure's text is the one shown; later failures do not rewrite it.

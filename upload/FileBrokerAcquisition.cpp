@@ -5,6 +5,7 @@
 #include "FileBroker.h"
 #include "front/GlobalState.h"
 #include "platform/PlatformUtils.h"
+#include "transfer/BrokerHealth.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ BOOL BrokerDeleteFile(const CString& strPath) {
     const CBstrText path = CBstrText::FromAnsi(strPath, strPath.GetLength());
     // A failure HRESULT (the broker's process gone, for instance) counts as not deleted.
     const HRESULT hr = g_pFileBroker->FileDelete(path);
+    if (IsBrokerGoneResult(hr)) ReleaseFileBroker();
     return SUCCEEDED(hr) && hr != S_FALSE;
 }
 

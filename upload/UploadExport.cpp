@@ -117,6 +117,8 @@ BOOL SendFileWithDialog(const CString& strPath, const CString& strURL, int nComp
     dlg.m_pBrokerUnk = g_pFileBroker;
 
     const bool ended = dlg.DoModal() == IDOK;
+    // A broker whose process has gone is never usable again: the next transfer makes a new one.
+    if (dlg.BrokerGone()) ReleaseFileBroker();
     bool accepted = false;
     if (ended) {
         accepted = IsAcceptedResult(dlg.m_strResult.str());
