@@ -2,16 +2,18 @@
 // dialog, real broker, gathered writes) or through a bare WinINet client in the same prefix that
 // reads the same body in 1616-byte reads, decrypts each record with the security module and
 // writes the plaintext to a local file (with the same line-end conversion). Prints one line:
-//   <mode> bytes=<plaintext bytes> seconds=<s> mbps=<MB/s of body> broker_calls=<n> peak_ws=<bytes>
+//   <mode> ok=<0|1> bytes=<plaintext bytes> seconds=<s> mbps=<MB/s of body> broker_calls=<n> captions=<n>
+//   peak_ws=<bytes>
+// captions counts the dialog's caption changes (0 for the bare client).
 // Usage: download_bench.exe dialog|bare <url> <output folder> <file name> [line end]
 #include <windows.h>
 #include <objbase.h>
-#include <psapi.h>
 #include <wininet.h>
 
 #include <cstdio>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "download/HttpFileDownloadDlg.h"
 #include "download/LineEnds.h"
 #include "download/RecordAssembly.h"
@@ -21,24 +23,12 @@
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) / double(f.QuadPart);
-}
+using CBenchDownloadDlg = CCaptionCounting<CHttpFileDownloadDlg>;
 
-SIZE_T PeakWorkingSet() {
-    PROCESS_MEMORY_COUNTERS pmc = {};
-    pmc.cb = sizeof(pmc);
-    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc));
-    return pmc.PeakWorkingSetSize;
-}
-
-class CBenchDownloadDlg : public CHttpFileDownloadDlg {};
-
+// *pStart is set when the dialog starts: the broker's start-up is not part of a transfer (a host
+// makes it once per process).
 bool DialogDownload(const std::string& url, const std::string& folder, const std::string& name, const char* lineEnd,
-                    unsigned* pCalls) {
+                    unsigned* pCalls, unsigned* pCaptions, double* pStart) {
     CComRef<IFileBroker> broker;
     if (FAILED(CoCreateInstance(CLSID_FileBroker, nullptr, CLSCTX_LOCAL_SERVER, IID_IFileBroker, broker.OutVoid())))
         return false;
@@ -49,24 +39,21 @@ bool DialogDownload(const std::string& url, const std::string& folder, const std
     dlg.m_strLastDir = folder.c_str();
     dlg.m_strLineEnd = lineEnd;
     dlg.m_pBrokerUnk = broker;
+    *pStart = Now();
     const INT_PTR result = dlg.DoModal();
     *pCalls = dlg.BrokerCalls();
+    *pCaptions = dlg.CaptionChanges();
     return result == IDOK;
 }
 
 bool BareDownload(const std::string& url, const std::string& path, const char* lineEnd) {
-    URL_COMPONENTSA parts = {};
-    char host[256] = {}, object[2048] = {};
-    parts.dwStructSize = sizeof(parts);
-    parts.lpszHostName = host;
-    parts.dwHostNameLength = sizeof(host);
-    parts.lpszUrlPath = object;
-    parts.dwUrlPathLength = sizeof(object);
-    if (!InternetCrackUrlA(url.c_str(), 0, 0, &parts)) return false;
+    CUrlParts parts;
+    if (!CrackUrl(url, &parts)) return false;
     CInternetHandle session(InternetOpenA("bench", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    CInternetHandle connect(InternetConnectA(session, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    CInternetHandle connect(
+        InternetConnectA(session, parts.host.c_str(), parts.port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     static LPCSTR accept[] = {"*/*", nullptr};
-    CInternetHandle request(HttpOpenRequestA(connect, nullptr, object, "HTTP/1.1", nullptr, accept,
+    CInternetHandle request(HttpOpenRequestA(connect, nullptr, parts.object.c_str(), "HTTP/1.1", nullptr, accept,
                                              INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
     if (!request || !HttpSendRequestA(request, nullptr, 0, nullptr, 0)) return false;
     CKernelHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -108,17 +95,17 @@ int main(int argc, char** argv) {
     g_hSecApi = CL_InitAPI("tavel", "");
     g_hCms = CL_InitCMSHandle(g_hSecApi);
 
-    unsigned calls = 0;
+    unsigned calls = 0, captions = 0;
     const std::string path = folder + name;
-    const double t0 = Now();
-    const bool ok = mode == "dialog" ? DialogDownload(url, folder, name, lineEnd, &calls) : BareDownload(url, path, lineEnd);
+    double t0 = Now();
+    const bool ok = mode == "dialog" ? DialogDownload(url, folder, name, lineEnd, &calls, &captions, &t0)
+                                     : BareDownload(url, path, lineEnd);
     const double seconds = Now() - t0;
 
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
-    const double bytes = double(data.nFileSizeLow) + double(data.nFileSizeHigh) * 4294967296.0;
-    std::printf("%s ok=%d bytes=%.0f seconds=%.3f mbps=%.2f broker_calls=%u peak_ws=%lu\n", mode.c_str(), ok ? 1 : 0,
-                bytes, seconds, bytes / seconds / 1048576.0, calls, static_cast<unsigned long>(PeakWorkingSet()));
+    const double bytes = FileBytes(path);
+    std::printf("%s ok=%d bytes=%.0f seconds=%.3f mbps=%.2f broker_calls=%u captions=%u peak_ws=%lu\n", mode.c_str(),
+                ok ? 1 : 0, bytes, seconds, bytes / seconds / 1048576.0, calls, captions,
+                static_cast<unsigned long>(PeakWorkingSet()));
     DeleteFileA(path.c_str());
     CL_FinishAPI(g_hSecApi);
     return ok ? 0 : 1;
