@@ -2,9 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+
+#include "framework/Cp949Text.h"  // ClipCp949: the text as callers' buffers take it
 
 constexpr size_t kMaxErrorTextBytes = 255;  // callers pass 256-byte buffers
-
-// The longest head of the CP949 text within nMaxBytes that does not cut a double-byte character.
-std::string ClipCp949(const std::string& text, size_t nMaxBytes);

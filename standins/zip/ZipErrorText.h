@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "framework/Cp949Text.h"
+
 constexpr size_t kMaxZipErrorTextBytes = 255;  // callers pass 256-byte buffers
 
 // "<sentence> [<code>]\n<path>".
@@ -12,5 +14,4 @@ std::string ZipErrorText(const char* pszSentence, unsigned long nCode, const std
 // "<sentence>\n<path>".
 std::string ZipErrorText(const char* pszSentence, const std::string& strPath);
 
-// The longest head of the CP949 text within nMaxBytes that does not cut a double-byte character.
-std::string ClipCp949Text(const std::string& strText, size_t nMaxBytes);
+// ClipCp949 (framework/Cp949Text.h) cuts them to what callers' buffers take.

@@ -17,7 +17,7 @@ std::string g_strLastError;
 
 void KeepLastError(const std::string& strText)
 {
-    std::string strClipped = ClipCp949Text(strText, kMaxZipErrorTextBytes);
+    std::string strClipped = ClipCp949(strText, kMaxZipErrorTextBytes);
     CSectionLock lock(g_csLastError);
     g_strLastError.swap(strClipped);
 }

@@ -1,5 +1,5 @@
 // The clipping of the stand-ins' error texts to the callers' 255 bytes (the zip library's and the
-// Excel converter's, which must agree), on any bytes and any limit. The clipped text is a head of
+// Excel converter's share it), on any bytes and any limit. The clipped text is a head of
 // the text within the limit that ends between two characters and is the longest such head: the
 // next character would not fit. A lead byte as the very last byte counts as a character alone.
 #include <cstdint>
@@ -13,8 +13,7 @@
 namespace {
 
 void CheckClip(const std::string& text, size_t maxBytes) {
-    const std::string clipped = ClipCp949Text(text, maxBytes);
-    FUZZ_CHECK(ClipCp949(text, maxBytes) == clipped);
+    const std::string clipped = ClipCp949(text, maxBytes);
     FUZZ_CHECK(clipped.size() <= maxBytes && text.compare(0, clipped.size(), clipped) == 0);
 
     // The character boundaries of the text, walked from its start.

@@ -23,7 +23,7 @@ TEST(ZipErrorText, ClipKeepsWholeCharactersOnly)
         {"x\x81", 255, "x\x81"},  // a lone lead byte at the very end is one byte
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ClipCp949Text(c.text, c.max), c.expected) << c.text.size() << " bytes into " << c.max;
+        EXPECT_EQ(ClipCp949(c.text, c.max), c.expected) << c.text.size() << " bytes into " << c.max;
 }
 
 }  // namespace
