@@ -8,6 +8,7 @@ native_pkgs=(
   libcpp-httplib-dev libssl-dev openssl zlib1g-dev libbrotli-dev libminizip-dev
   libgcrypt20-dev libgpg-error-dev libksba-dev
   locales fonts-nanum xxd python3-xlrd unzip
+  llvm lld  # the SDK's Varnex.lib (llvm-dlltool) and its link check (ld.lld)
 )
 cross_pkgs=(
   mingw-w64 g++-mingw-w64-i686 gcc-mingw-w64-i686 mingw-w64-tools binutils-mingw-w64-i686
