@@ -21,7 +21,7 @@ printf '%s\n' "$output"
 saved=$(printf '%s\n' "$output" | sed -n 's/^saved: //p')
 [ -n "$saved" ] || { echo "no saved path printed" >&2; exit 1; }
 
-stored=$("$wine_run" winepath.exe -u "$saved" </dev/null | tr -d '\r')
+stored=$("$wine_run" winepath.exe -u "$saved" </dev/null | tr -d '\r' | sed -n '/^\//p' | tail -n 1)
 cmp "$served" "$stored"
 rm -f "$stored"
 echo "stored file matches the served file ($(wc -c < "$served") bytes)"
