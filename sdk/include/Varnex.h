@@ -62,8 +62,9 @@ extern "C" {
  * file broker's creation messages). Returns hWnd. Nothing tests the handle. */
 HWND XFAPI XF_SetCallerHwnd(HWND hWnd);
 
-/* The preferred folder of the next download only (path macros such as {WINDOWS}\rcv allowed);
- * NULL or "" clears it. Without it a download starts from C:\pemu_client\rcv\. */
+/* The folder where the next download's folder picker (save mode 1) starts, for that download
+ * only; path macros such as {WINDOWS}\rcv are expanded. NULL or "" clears it. Without it the
+ * picker starts at C:\pemu_client\rcv\. */
 void XFAPI XF_SetInitDownPath(const char* pszPath);
 
 /* ---- Downloads ----------------------------------------------------------------------------- */
@@ -94,7 +95,8 @@ void XFAPI XF_LocalFileSelect(char* pszBuffer);
 
 /* ---- Upload -------------------------------------------------------------------------------- */
 
-/* Sends the file pszPath to pszURL encrypted, by one HTTP POST, through the upload dialog.
+/* Sends the file pszPath to pszURL encrypted, by one HTTP POST, through the upload dialog. The
+ * POST never uses TLS: give an http:// URL.
  * nCompress 1 zips the file first (any other value sends it as it is). A non-zero nHead + nTail
  * sends only the file's first nHead and last nTail bytes (a check upload, which shows no success
  * message). Files above XF_UPLOAD_MAX_BYTES are refused. Returns 1 when the service accepted the
@@ -112,7 +114,8 @@ int XFAPI XF_Encrypt(const char* pszText, char** ppOut, int* pnOutLen);
 int XFAPI XF_EncryptEx(const char* pIn, int nLength, char** ppOut, int* pnOutLen);
 /* Envelopes the text for the server certificate given to XF_PutOtherCert. */
 int XFAPI XF_Envelop(const char* pszText, char** ppOut, int* pnOutLen);
-/* Makes the certificate text (PEM or Base64 of the DER) the recipient of later envelopes. */
+/* Makes the service's certificate text the recipient of later envelopes (the stand-in security
+ * module takes PEM or Base64 of the DER). */
 int XFAPI XF_PutOtherCert(const char* pszCertificate);
 /* Signs the text with the user's credential; *ppOut receives the signed data. */
 int XFAPI XF_SignData(const char* pszText, char** ppOut, int* pnOutLen);
