@@ -180,6 +180,48 @@ private:
     HRESULT m_hr;
 };
 
+// A library loaded for the scope, with its functions looked up by name.
+class CLoadedLibrary {
+public:
+    explicit CLoadedLibrary(LPCSTR pszName) : m_h(LoadLibraryA(pszName)) {}
+    ~CLoadedLibrary() {
+        if (m_h) FreeLibrary(m_h);
+    }
+    CLoadedLibrary(const CLoadedLibrary&) = delete;
+    CLoadedLibrary& operator=(const CLoadedLibrary&) = delete;
+    explicit operator bool() const { return m_h != nullptr; }
+    // The export as a function of type Fn, or null.
+    template <class Fn>
+    Fn Function(LPCSTR pszName) const {
+        return m_h ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m_h, pszName))) : nullptr;
+    }
+
+private:
+    HMODULE m_h;
+};
+
+// Memory the shell or COM handed out with the task allocator.
+template <class T>
+class CTaskMemory {
+public:
+    CTaskMemory() = default;
+    ~CTaskMemory() { CoTaskMemFree(m_p); }
+    CTaskMemory(const CTaskMemory&) = delete;
+    CTaskMemory& operator=(const CTaskMemory&) = delete;
+    T** operator&() {
+        CoTaskMemFree(std::exchange(m_p, nullptr));
+        return &m_p;
+    }
+    T* Get() const { return m_p; }
+    void Attach(T* p) {
+        CoTaskMemFree(m_p);
+        m_p = p;
+    }
+
+private:
+    T* m_p = nullptr;
+};
+
 // A critical section, initialised at construction and deleted with the object.
 class CCriticalSectionOwner {
 public:

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "framework/Owners.h"
 #include "front/GlobalState.h"
 
 namespace {
@@ -17,16 +18,9 @@ constexpr int kErrorBufferSize = 256;
 bool ConvertTextToExcel(const CString& strTextPath, const CString& strExcelPath, CString& strError) {
     // Loaded when a conversion is asked for, so that the library itself loads and downloads
     // without it; a missing converter fails the conversion with a text of its own.
-    struct CLibrary {
-        HMODULE h = LoadLibraryA("pemuMakeExcelFile.dll");
-        ~CLibrary() {
-            if (h) FreeLibrary(h);
-        }
-    } converter;
-    const auto convert =
-        converter.h ? reinterpret_cast<ConvertToExcelFileFn>(reinterpret_cast<void*>(GetProcAddress(converter.h, "ConvertToExcelFile"))) : nullptr;
-    const auto lastError =
-        converter.h ? reinterpret_cast<GetLastErrorFn>(reinterpret_cast<void*>(GetProcAddress(converter.h, "ME_GetLastError"))) : nullptr;
+    const CLoadedLibrary converter("pemuMakeExcelFile.dll");
+    const auto convert = converter.Function<ConvertToExcelFileFn>("ConvertToExcelFile");
+    const auto lastError = converter.Function<GetLastErrorFn>("ME_GetLastError");
     if (!convert || !lastError) {
         strError = "pemuMakeExcelFile.dll 을 불러올 수 없습니다.";
         return false;

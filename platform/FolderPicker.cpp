@@ -1,16 +1,9 @@
 #include <shlobj.h>
 
-#include <memory>
-
+#include "framework/Owners.h"
 #include "platform/PlatformUtils.h"
 
 namespace {
-
-// The item list the picker hands back, freed with the shell's task allocator.
-struct TaskMemFree {
-    void operator()(void* p) const { CoTaskMemFree(p); }
-};
-using CItemIdList = std::unique_ptr<ITEMIDLIST, TaskMemFree>;
 
 // The process's current directory, or the fallback when it cannot be read into a path buffer.
 CString CurrentDirectoryOr(const char* pszFallback) {
@@ -42,11 +35,13 @@ CString BrowseForFolder(HWND hwndOwner, const CString& strInitialFolder, const C
     info.lpszTitle = strTitle;
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     info.lpfn = &SelectCurrentDirectory;
-    const CItemIdList chosen(SHBrowseForFolderA(&info));
-    if (!chosen) return CString();
+    // The item list the picker hands back belongs to the shell's task allocator.
+    CTaskMemory<ITEMIDLIST> chosen;
+    chosen.Attach(SHBrowseForFolderA(&info));
+    if (!chosen.Get()) return CString();
 
     CString path;
-    if (!SHGetPathFromIDListA(chosen.get(), path.GetBuffer(kPathBufferBytes))) return CString();
+    if (!SHGetPathFromIDListA(chosen.Get(), path.GetBuffer(kPathBufferBytes))) return CString();
     path.ReleaseBuffer(-1);
     SetCurrentDirectoryA(path);
     return path;

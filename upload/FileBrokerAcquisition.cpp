@@ -56,22 +56,12 @@ BOOL GetZipSaveDir(CString& strDir) {
     }
     // Looked up at run time: systems before NT 6 have no known folders.
     using KnownFolderPathFn = HRESULT(WINAPI*)(REFGUID, DWORD, HANDLE, PWSTR*);
-    struct CLibrary {
-        HMODULE h = LoadLibraryA("shell32.dll");
-        ~CLibrary() {
-            if (h) FreeLibrary(h);
-        }
-    } shell;
-    const auto knownFolderPath =
-        shell.h ? reinterpret_cast<KnownFolderPathFn>(reinterpret_cast<void*>(GetProcAddress(shell.h, "SHGetKnownFolderPath"))) : nullptr;
-    PWSTR wide = nullptr;
-    if (!knownFolderPath || FAILED(knownFolderPath(kLocalAppDataLow, 0, nullptr, &wide))) {
-        if (wide) CoTaskMemFree(wide);
-        return FALSE;
-    }
+    const CLoadedLibrary shell("shell32.dll");
+    const auto knownFolderPath = shell.Function<KnownFolderPathFn>("SHGetKnownFolderPath");
+    CTaskMemory<WCHAR> wide;
+    if (!knownFolderPath || FAILED(knownFolderPath(kLocalAppDataLow, 0, nullptr, &wide))) return FALSE;
     char path[MAX_PATH] = {};
-    WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH - 1, nullptr, nullptr);
-    CoTaskMemFree(wide);
+    WideCharToMultiByte(CP_ACP, 0, wide.Get(), -1, path, MAX_PATH - 1, nullptr, nullptr);
     strDir = CString(path) + "\\";
     return TRUE;
 }
