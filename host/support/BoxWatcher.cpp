@@ -1,4 +1,4 @@
-#include "tests/support/BoxWatcher.h"
+#include "host/support/BoxWatcher.h"
 
 #include <algorithm>
 #include <chrono>
@@ -164,6 +164,11 @@ void BoxWatcher::QueueBoxAnswers(std::initializer_list<int> answers) {
     m_queued.insert(m_queued.end(), answers.begin(), answers.end());
 }
 
+void BoxWatcher::OnBox(std::function<void(const WatchedWindow&)> seen) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_boxSeen = std::move(seen);
+}
+
 void BoxWatcher::OnWindow(Match match, Action action, bool anyProcess) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_rules.push_back(Rule{std::move(match), std::move(action), anyProcess});
@@ -256,13 +261,17 @@ void BoxWatcher::Handle(HWND hwnd) {
             wanted = m_queued.empty() ? m_defaultAnswer : m_queued.front();
             if (!m_queued.empty()) m_queued.pop_front();
         }
-        w.answer = PickButton(w.buttons, wanted);
+        w.answer = wanted == kLeaveBoxesToUser ? 0 : PickButton(w.buttons, wanted);
+        std::function<void(const WatchedWindow&)> seen;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_handled.insert(hwnd);
             m_boxes.push_back(w);
+            seen = m_boxSeen;
         }
-        PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(w.answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, w.answer)));
+        if (seen) seen(w);
+        if (w.answer)
+            PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(w.answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, w.answer)));
         m_changed.notify_all();
         return;
     }
