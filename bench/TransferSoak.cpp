@@ -8,13 +8,17 @@
 // Usage: transfer_soak.exe [transfers (300)] [warm-up (20)]
 // Environment: VX_SERVICE_HTTP (the service's base URL), VX_SERVICE_ROOT (its file folder, Unix).
 // Prints the counters every 20 transfers and a verdict; exit code 0 only when every transfer
-// ended as expected and every counter stayed within its margin.
+// ended as expected and every counter stayed within its margin (3: a transfer hung).
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ServiceClient.h"
@@ -35,6 +39,9 @@ constexpr size_t kUploadSize = 100 * 1000;
 // Large enough that the service's slow reading holds the upload in its sending phase.
 constexpr size_t kSlowUploadSize = 4 * 1024 * 1024;
 const char kRefusal[] = "[07]ERROR soak refusal";
+// A transfer still running after this long is taken as hung (the slowest, a cancelled slow upload,
+// takes seconds even on a busy machine).
+constexpr DWORD kHungAfterMs = 180 * 1000;
 
 enum class Kind { Download, Upload, NotFound, CancelDownload, CancelUpload, Refused };
 
@@ -168,7 +175,7 @@ public:
         }
         const std::vector<WatchedWindow> boxes = watcher.Boxes();
         std::string fault = Check(kind, result, boxes, watcher.Windows().size());
-        if (kind == Kind::Download) fault += CheckAndRemoveSavedFile();
+        if (kind == Kind::Download && fault.empty()) fault = CheckAndRemoveSavedFile();
         if (!fault.empty()) fault = std::string(NameOf(kind)) + ": " + fault + "\n" + watcher.Describe();
         return fault;
     }
@@ -214,6 +221,48 @@ private:
     std::string m_strDir;
 };
 
+// Ends the process with exit code 3 when a transfer runs past kHungAfterMs: a hang in the library
+// is reported with the transfer's number and kind instead of stopping the soak for good.
+class CHangWatch {
+public:
+    CHangWatch() : m_thread(std::thread([this] { Watch(); })) {}
+    ~CHangWatch() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    void Starting(int n) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_nTransfer = n;
+        m_changed.notify_all();
+    }
+
+private:
+    void Watch() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stop) {
+            const int n = m_nTransfer;
+            const bool moved =
+                m_changed.wait_for(lock, std::chrono::milliseconds(kHungAfterMs), [&] { return m_stop || m_nTransfer != n; });
+            if (!moved && n > 0) {
+                std::printf("transfer %d (%s) has not ended after %lu s: the library hangs\nsoak FAILED\n", n,
+                            NameOf(KindOf(n)), static_cast<unsigned long>(kHungAfterMs / 1000));
+                std::fflush(stdout);
+                TerminateProcess(GetCurrentProcess(), 3);
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_nTransfer = 0;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,7 +278,9 @@ int main(int argc, char** argv) {
     int faults = 0;
     int counts[6] = {};
     CProcessCounters first, last;
+    CHangWatch watch;
     for (int n = 1; n <= transfers; ++n) {
+        watch.Starting(n);
         const std::string fault = soak.Run(n);
         ++counts[int(KindOf(n))];
         if (!fault.empty() && ++faults <= 5) std::printf("transfer %d: %s\n", n, fault.c_str());
