@@ -65,7 +65,8 @@ const BYTE* GdiTable() {
     if (!query || query(GetCurrentProcess(), ProcessBasicInformation, &info, sizeof(info), nullptr) != 0 ||
         !info.PebBaseAddress)
         return nullptr;
-    return *reinterpret_cast<const BYTE* const*>(reinterpret_cast<const BYTE*>(info.PebBaseAddress) + kPebGdiTableOffset);
+    const BYTE* peb = reinterpret_cast<const BYTE*>(info.PebBaseAddress);
+    return *reinterpret_cast<const BYTE* const*>(peb + kPebGdiTableOffset);
 }
 
 bool GdiEntryLive(const BYTE* table, HGDIOBJ object) {

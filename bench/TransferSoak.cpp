@@ -44,6 +44,7 @@ const char kRefusal[] = "[07]ERROR soak refusal";
 constexpr DWORD kHungAfterMs = 180 * 1000;
 
 enum class Kind { Download, Upload, NotFound, CancelDownload, CancelUpload, Refused };
+constexpr int kKinds = 6;
 
 Kind KindOf(int n) {
     if (n % 13 == 0) return Kind::Refused;
@@ -51,6 +52,8 @@ Kind KindOf(int n) {
     if (n % 7 == 0) return Kind::NotFound;
     return n % 2 ? Kind::Download : Kind::Upload;
 }
+
+bool IsDownload(Kind kind) { return kind == Kind::Download || kind == Kind::NotFound || kind == Kind::CancelDownload; }
 
 const char* NameOf(Kind kind) {
     switch (kind) {
@@ -94,7 +97,9 @@ std::string ServiceRootDir() {
     return path + "\\";
 }
 
-bool StartsWith(const std::wstring& text, const std::wstring& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 // Presses Cancel once the caption shows the first percent (the body is moving), or after 30 s.
 void CancelOnceMoving(HWND dialog) {
@@ -150,28 +155,17 @@ public:
                              if (kind == Kind::CancelDownload || kind == Kind::CancelUpload) CancelOnceMoving(dialog);
                          });
         int result = -1;
-        switch (kind) {
-            case Kind::Download:
-                result = m_lib.XF_getRemoteFileByLine(download.c_str(), "soak.bin", "", 11, -1, nullptr);
-                break;
-            case Kind::NotFound:
-                result = m_lib.XF_getRemoteFileByLine((download + "&status=404").c_str(), "soak.bin", "", 11, -1, nullptr);
-                break;
-            case Kind::CancelDownload:
-                result = m_lib.XF_getRemoteFileByLine((download + "&chunk=4096&pause_ms=20").c_str(), "soak.bin", "", 11,
-                                                      -1, nullptr);
-                break;
-            case Kind::Upload:
-                result = m_lib.XF_SendEncFile((m_strDir + "upload.bin").c_str(), upload.c_str(), 0, 0, 0);
-                break;
-            case Kind::CancelUpload:
-                result = m_lib.XF_SendEncFile((m_strDir + "slow-upload.bin").c_str(), (upload + "?read_pause_ms=20").c_str(),
-                                              0, 0, 0);
-                break;
-            case Kind::Refused:
-                result = m_lib.XF_SendEncFile((m_strDir + "upload.bin").c_str(),
-                                              (upload + "?result=%5B07%5DERROR%20soak%20refusal").c_str(), 0, 0, 0);
-                break;
+        if (IsDownload(kind)) {
+            const char* query = kind == Kind::NotFound ? "&status=404"
+                                : kind == Kind::CancelDownload ? "&chunk=4096&pause_ms=20"
+                                                               : "";
+            result = m_lib.XF_getRemoteFileByLine((download + query).c_str(), "soak.bin", "", 11, -1, nullptr);
+        } else {
+            const std::string file = m_strDir + (kind == Kind::CancelUpload ? "slow-upload.bin" : "upload.bin");
+            const char* query = kind == Kind::CancelUpload ? "?read_pause_ms=20"
+                                : kind == Kind::Refused    ? "?result=%5B07%5DERROR%20soak%20refusal"
+                                                           : "";
+            result = m_lib.XF_SendEncFile(file.c_str(), (upload + query).c_str(), 0, 0, 0);
         }
         const std::vector<WatchedWindow> boxes = watcher.Boxes();
         std::string fault = Check(kind, result, boxes, watcher.Windows().size());
@@ -210,7 +204,8 @@ private:
         char saved[MAX_PATH * 2] = {};
         if (m_lib.XF_GetSavedFileName(saved) == 0) return "no saved name";
         WIN32_FILE_ATTRIBUTE_DATA data = {};
-        const bool whole = GetFileAttributesExA(saved, GetFileExInfoStandard, &data) && data.nFileSizeLow == kDownloadSize;
+        const bool whole =
+            GetFileAttributesExA(saved, GetFileExInfoStandard, &data) && data.nFileSizeLow == kDownloadSize;
         DeleteFileA(saved);
         return whole ? "" : std::string("saved file missing or of the wrong size: ") + saved;
     }
@@ -245,8 +240,8 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_stop) {
             const int n = m_nTransfer;
-            const bool moved =
-                m_changed.wait_for(lock, std::chrono::milliseconds(kHungAfterMs), [&] { return m_stop || m_nTransfer != n; });
+            const bool moved = m_changed.wait_for(lock, std::chrono::milliseconds(kHungAfterMs),
+                                                  [&] { return m_stop || m_nTransfer != n; });
             if (!moved && n > 0) {
                 std::printf("transfer %d (%s) has not ended after %lu s: the library hangs\nsoak FAILED\n", n,
                             NameOf(KindOf(n)), static_cast<unsigned long>(kHungAfterMs / 1000));
@@ -276,7 +271,7 @@ int main(int argc, char** argv) {
     if (!soak.Prepare()) return 2;
 
     int faults = 0;
-    int counts[6] = {};
+    int counts[kKinds] = {};
     CProcessCounters first, last;
     CHangWatch watch;
     for (int n = 1; n <= transfers; ++n) {
@@ -294,8 +289,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf("\n%d transfers:", transfers);
-    for (Kind k : {Kind::Download, Kind::Upload, Kind::NotFound, Kind::CancelDownload, Kind::CancelUpload, Kind::Refused})
-        std::printf(" %d %s,", counts[int(k)], NameOf(k));
+    for (int k = 0; k < kKinds; ++k) std::printf(" %d %s,", counts[k], NameOf(Kind(k)));
     std::printf(" %d not as expected\n", faults);
     if (!last.method.empty()) std::printf("(%s)\n", last.method.c_str());
 
