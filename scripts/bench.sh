@@ -23,7 +23,7 @@ cmake --build "$build/win32" --target broker_write_bench download_bench upload_b
 # broker and Wine's own services started from it).
 prefix_processes() {
   local p
-  for p in $(pgrep -x wineserver || true) $(pgrep -f '\.exe' || true); do
+  for p in $(pgrep -x 'wineserver(64)?' || true) $(pgrep -f '\.exe' || true); do
     if tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qx "WINEPREFIX=$prefix"; then echo "$p"; fi
   done
 }
