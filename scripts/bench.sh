@@ -38,11 +38,11 @@ run_program() {
   taskset -c "$cpus" "$run" "$@" </dev/null 2>&1 || true
 }
 
-# measurement MODE OUTPUT: the program's result line ("<mode> ok=1 ..."), or nothing.
-# A failed run's output goes to stderr.
+# measurement START OUTPUT: the program's result line that begins with START and says ok=1, or
+# nothing (the run's output then goes to stderr).
 measurement() {
   local line
-  line=$(tr -d '\r' <<<"$2" | grep -a "^$1 ok=1 " | tail -n 1 || true)
+  line=$(tr -d '\r' <<<"$2" | grep -a "^$1 " | grep -a " ok=1 " | tail -n 1 || true)
   [ -n "$line" ] || printf '%s run failed:\n%s\n' "$1" "$2" >&2
   echo "$line"
 }
@@ -60,28 +60,33 @@ rows=()
 row() { rows+=("$1|$2|$3|$4|$5|$6"); }
 print_table() {
   local line
-  printf '%-34s %-10s %-22s %-24s %-9s %s\n' measure pinning reference Varnex result goal
+  printf '%-40s %-10s %-22s %-24s %-9s %s\n' measure pinning reference Varnex result goal
   for line in "${rows[@]}"; do
     IFS='|' read -r a b c d e f <<<"$line"
-    printf '%-34s %-10s %-22s %-24s %-9s %s\n' "$a" "$b" "$c" "$d" "$e" "$f"
+    printf '%-40s %-10s %-22s %-24s %-9s %s\n' "$a" "$b" "$c" "$d" "$e" "$f"
   done
 }
 
 load() { cut -d' ' -f1 /proc/loadavg; }
 
 bench_broker() {
-  local calls=${1:-2000} how out broker local
+  local calls=${1:-2000} how out small piece
   for how in "not pinned" pinned; do
-    out=$(run_program "${how// /-}" "$bin/broker_write_bench.exe" "$calls" | tr -d '\r')
-    broker=$(sed -n 's/.*through the broker: *\([0-9.]*\) calls.*/\1/p' <<<"$out")
-    local=$(sed -n 's/.*in-process WriteFile: *\([0-9.]*\) calls.*/\1/p' <<<"$out")
-    if [ -z "$broker" ] || [ -z "$local" ]; then
-      row "broker writes of 1,600 bytes" "$how" "FAILED" "" "" ""
+    out=$(run_program "${how// /-}" "$bin/broker_write_bench.exe" "$calls")
+    small=$(measurement "writes size=1600" "$out")
+    piece=$(measurement "writes size=262144" "$out")
+    if [ -z "$small" ] || [ -z "$piece" ]; then
+      row "broker writes" "$how" "FAILED" "" "" ""
       continue
     fi
-    row "broker writes of 1,600 bytes" "$how" "$(thousands "${local%.*}") WriteFile/s" \
-      "$(thousands "${broker%.*}") broker calls/s" "$(awk -v a="$broker" -v b="$local" 'BEGIN { printf "%.4f", a / b }')" \
+    row "broker writes of 1,600 bytes" "$how" "$(thousands "$(value local_per_s "$small")") WriteFile/s" \
+      "$(thousands "$(value broker_per_s "$small")") broker calls/s" \
+      "$(awk -v a="$(value broker_per_s "$small")" -v b="$(value local_per_s "$small")" 'BEGIN { printf "%.4f", a / b }')" \
       "(why writes are gathered)"
+    row "broker writes of 256 KiB" "$how" "WriteFile $(value local_mbps "$piece" | cut -d. -f1) MB/s" \
+      "broker $(value broker_mbps "$piece") MB/s" \
+      "$(awk -v a="$(value broker_mbps "$piece")" -v b="$(value local_mbps "$piece")" 'BEGIN { printf "%.4f", a / b }')" \
+      "(the ceiling of a download)"
   done
 }
 
@@ -107,7 +112,7 @@ data_file() {
 }
 
 bench_download() {
-  local out base winout how case file lineEnd bare dialog
+  local out base winout how case file lineEnd measure bare dialog
   out="$(mktemp -d "$prefix/drive_c/bench-XXXXXX")"
   winout="C:\\$(basename "$out")\\"
   start_service
@@ -122,11 +127,10 @@ bench_download() {
 
   local captions=()
   for how in "not pinned" pinned; do
-    for case in "binary-100m.bin:" "lines-30m.txt:CRLF"; do
-      file=${case%%:*} lineEnd=${case#*:}
+    for case in "binary-100m.bin::download 100 MB" "lines-30m.txt:CRLF:download 30 MB text, CRLF"; do
+      IFS=: read -r file lineEnd measure <<<"$case"
       bare=$(measurement bare "$(run_program "${how// /-}" "$bin/download_bench.exe" bare "$base$file" "$winout" "$file" "$lineEnd")")
       dialog=$(measurement dialog "$(run_program "${how// /-}" "$bin/download_bench.exe" dialog "$base$file" "$winout" "$file" "$lineEnd")")
-      local measure="download ${file%.*}${lineEnd:+, $lineEnd}"
       if [ -z "$bare" ] || [ -z "$dialog" ]; then
         row "$measure" "$how" "${bare:+bare ok}${bare:-bare FAILED}" "${dialog:+dialog ok}${dialog:-dialog FAILED}" "-" ">= 0.7"
         continue
@@ -170,10 +174,10 @@ bench_upload() {
     dialog=$(measurement dialog "$(run_program "${how// /-}" "$bin/upload_bench.exe" dialog "$url" "$(windows_path "$file")")")
     remove_stored_uploads
     if [ -z "$bare" ] || [ -z "$dialog" ]; then
-      row "upload binary-400m" "$how" "${bare:+bare ok}${bare:-bare FAILED}" "${dialog:+dialog ok}${dialog:-dialog FAILED}" "-" ">= 0.8"
+      row "upload 400 MB" "$how" "${bare:+bare ok}${bare:-bare FAILED}" "${dialog:+dialog ok}${dialog:-dialog FAILED}" "-" ">= 0.8"
       continue
     fi
-    row "upload binary-400m" "$how" "bare $(value mbps "$bare") MB/s" "dialog $(value mbps "$dialog") MB/s" \
+    row "upload 400 MB" "$how" "bare $(value mbps "$bare") MB/s" "dialog $(value mbps "$dialog") MB/s" \
       "$(ratio "$(value mbps "$dialog")" "$(value mbps "$bare")")" ">= 0.8"
     [ "$how" = pinned ] || captions="$(value bytes "$dialog")|$(value captions "$dialog")"
   done
@@ -192,7 +196,7 @@ bench_upload() {
   if [ -n "$captions" ]; then
     local b n
     IFS='|' read -r b n <<<"$captions"
-    row "caption changes, upload binary-400m" "not pinned" "$(thousands $(((b + 1054) / 1055))) blocks" "$n caption changes" "$n" "<= ~100"
+    row "caption changes, upload 400 MB" "not pinned" "$(thousands $(((b + 1054) / 1055))) blocks" "$n caption changes" "$n" "<= ~100"
   fi
   stop_service
 }
