@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Records real exchanges between Varnex.dll and the reference service, for the protocol guide
 # (docs/protocol.md): a download over TLS, a refused download with a Base64 result, a whole-file
-# upload, a zipped upload and a refused upload. Each runs through the library in
-# sdk/sample/exchange_host.exe (which answers the library's boxes) with Wine's WinINet trace on;
+# upload, a zipped upload and a refused upload. Each runs through the library in the command-line
+# host (varnex-host --answer, which answers the library's boxes) with Wine's WinINet trace on;
 # the request is printed as WinINet sent it and the response headers as it received them,
 # followed by what the service logged and what the host saw. Prints Markdown.
 # Usage: scripts/record-exchanges.sh [OUTPUT.md]    (after scripts/build.sh; VX_BUILD_DIR honoured)
@@ -10,8 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${VX_BUILD_DIR:-$root/build}")
 out=${1:-/dev/stdout}
-wine_run="$build/win32/wine-run"
-host="$build/win32/bin/exchange_host.exe"
+host="$build/win32/varnex-host"
 [ -x "$host" ] || { echo "record-exchanges: $host not built (run scripts/build.sh)" >&2; exit 1; }
 
 work="$build/exchanges"
@@ -39,22 +38,22 @@ run() {
     local name=$1 title=$2
     shift 2
     # The program's lines and Wine's trace arrive in one stream; the report tells them apart.
-    WINEDEBUG=+wininet "$wine_run" "$host" "$@" </dev/null >"$work/traces/$name.log" 2>&1 || true
+    WINEDEBUG=+wininet "$host" --answer "$@" </dev/null >"$work/traces/$name.log" 2>&1 || true
     printf '%s\n' "$title" > "$work/traces/$name.title"
     printf '%s\0' "$@" > "$work/traces/$name.args"
     runs+=("$name")
 }
 
 run download "A download over TLS" download \
-    "$VX_SERVICE_HTTPS/guide/notice?file=notice.txt&records=1&file_length=auto&error_code=%5B00%5D" notice.txt
+    "$VX_SERVICE_HTTPS/guide/notice?file=notice.txt&records=1&file_length=auto&error_code=%5B00%5D" notice.txt --mode 11
 run download-refused "A download the service refuses, its result Base64-encoded" download \
     "$VX_SERVICE_HTTP/guide/missing?encrypt=BASE64&error_code_b64=$(cp949_query '[01]ERROR 요청하신 파일이 없습니다.')" \
-    missing.txt
-run upload "A whole-file upload" upload "$report_win" "$VX_SERVICE_HTTP/upload/guide/report" 0 0 0
-run upload-zipped "A zipped upload" upload "$report_win" "$VX_SERVICE_HTTP/upload/guide/zipped" 1 0 0
+    missing.txt --mode 11
+run upload "A whole-file upload" upload "$report_win" "$VX_SERVICE_HTTP/upload/guide/report"
+run upload-zipped "A zipped upload" upload "$report_win" "$VX_SERVICE_HTTP/upload/guide/zipped" --compress
 # (Wine's trace cuts a request after about 300 characters: the URLs stay short.)
 run upload-refused "An upload the service refuses, its result Base64-encoded" upload "$report_win" \
-    "$VX_SERVICE_HTTP/upload/guide/no?result_b64=$(cp949_query '[30]ERROR 허용되지 않는 파일')" 0 0 0
+    "$VX_SERVICE_HTTP/upload/guide/no?result_b64=$(cp949_query '[30]ERROR 허용되지 않는 파일')"
 
 python3 - "$work" "$VX_SERVICE_HTTP" "${runs[@]}" > "$out" <<'PY'
 import codecs, json, re, shlex, sys, urllib.request
@@ -82,7 +81,8 @@ def exchange(log_file):
     request, response, printed = None, [], []
     for line in open(log_file, encoding="latin-1"):
         if not TRACE_LINE.match(line):
-            printed.append(text(line.encode("latin-1")).rstrip("\r\n"))
+            # The host prints UTF-8.
+            printed.append(line.encode("latin-1").decode("utf-8", errors="backslashreplace").rstrip("\r\n"))
             continue
         if "full request -> " in line and line.rstrip("\n").endswith('"...'):
             sys.exit(f"record-exchanges: the trace cut the request of {log_file}; shorten its URL")
@@ -100,7 +100,7 @@ def exchange(log_file):
 for name in names:
     title = open(f"{work}/traces/{name}.title").read().strip()
     args = open(f"{work}/traces/{name}.args", "rb").read().split(b"\0")[:-1]
-    command = " ".join(["exchange_host.exe"] + [shlex.quote(a.decode("utf-8")) for a in args])
+    command = " ".join(["varnex-host", "--answer"] + [shlex.quote(a.decode("utf-8")) for a in args])
     request, response, printed = exchange(f"{work}/traces/{name}.log")
     head = text(request).split("\r\n\r\n")[0].replace("\r", "") if request else "(no request traced)"
     target = head.split(" ")[1] if request else ""
