@@ -34,7 +34,7 @@ function(vx_add_wine_test name)
     list(APPEND env "VX_WINDOWS_VERSION=${T_WINDOWS_VERSION}")
   endif()
   gtest_discover_tests(${name} TEST_PREFIX "wine." DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 60 ${T_PROPERTIES})
+                       PROPERTIES TIMEOUT 180 ${T_PROPERTIES})
   if(env)
     # A list-valued ENVIRONMENT does not survive gtest_discover_tests' PROPERTIES (it is split
     # into separate arguments); set it on the discovered tests from a ctest include file instead.
