@@ -1,10 +1,10 @@
 // How fast the real out-of-process broker takes BrokerWrite calls from a transfer dialog's worker
 // thread, next to the same writes done in-process with WriteFile, measured in one run: calls of
-// 1,600 bytes (a record: what a call costs) and pieces of 256 KiB (what a download writes: the
-// broker's bandwidth). Prints one line per size:
+// 1,600 bytes (a record: what a call costs) and 25 MB in pieces of 256 KiB (what a download
+// writes: the broker's bandwidth). Prints one line per size:
 //   writes size=<bytes> calls=<n> ok=<0|1> broker_per_s=<calls/s> broker_mbps=<MB/s>
 //   local_per_s=<calls/s> local_mbps=<MB/s>
-// Usage: broker_write_bench.exe [calls of 1,600 bytes (2000)]
+// Usage: broker_write_bench.exe [calls of 1,600 bytes (2000)] [piece KiB (256)]
 #include <windows.h>
 #include <objbase.h>
 
@@ -20,8 +20,8 @@
 namespace {
 
 constexpr DWORD kRecord = 1600;
-constexpr DWORD kPiece = 256 * 1024;
-constexpr int kPieceCalls = 100;
+constexpr DWORD kPieceKiB = 256;
+constexpr DWORD kPieceBytes = 25 * 1024 * 1024;  // written in pieces
 
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     LARGE_INTEGER f;
@@ -93,6 +93,7 @@ void Measure(IFileBroker* broker, DWORD size, int calls, bool* pAllOk) {
 
 int main(int argc, char** argv) {
     const int calls = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const DWORD piece = (argc > 2 ? DWORD(std::atoi(argv[2])) : kPieceKiB) * 1024;
     CComApartment com(COINIT_MULTITHREADED);
     CComRef<IFileBroker> broker;
     const HRESULT hr =
@@ -103,6 +104,6 @@ int main(int argc, char** argv) {
     }
     bool allOk = true;
     Measure(broker, kRecord, calls, &allOk);
-    Measure(broker, kPiece, kPieceCalls, &allOk);
+    if (piece > 0) Measure(broker, piece, int((kPieceBytes + piece - 1) / piece), &allOk);
     return allOk ? 0 : 1;
 }
