@@ -28,13 +28,20 @@ prefix_processes() {
   done
 }
 
+all_cpus="0-$(($(nproc) - 1))"
+# Places every process of this prefix on the CPUs given.
+place_prefix() {
+  local p
+  for p in $(prefix_processes); do taskset -apc "$1" "$p" >/dev/null 2>&1 || true; done
+}
+
 # Runs a Windows program, pinned (with this prefix's processes) when $1 is "pinned".
 run_program() {
-  local how=$1 cpus=0 p
+  local how=$1 cpus=0
   shift
-  [ "$how" = pinned ] || cpus="0-$(($(nproc) - 1))"
+  [ "$how" = pinned ] || cpus=$all_cpus
   wine cmd /c exit </dev/null >/dev/null 2>&1  # make sure the server runs, then place it
-  for p in $(prefix_processes); do taskset -apc "$cpus" "$p" >/dev/null 2>&1 || true; done
+  place_prefix "$cpus"
   taskset -c "$cpus" "$run" "$@" </dev/null 2>&1 || true
 }
 
@@ -201,7 +208,7 @@ bench_upload() {
   stop_service
 }
 
-trap 'stop_service; remove_stored_uploads' EXIT
+trap 'stop_service; remove_stored_uploads; place_prefix "$all_cpus"' EXIT
 started=$(load)
 case "${1:-all}" in
   broker) bench_broker "${2:-2000}" ;;
