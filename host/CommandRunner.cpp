@@ -72,6 +72,7 @@ std::string Hex(const char* data, int length) {
 void AddDownloadAnswers(BoxWatcher& watcher, const HostCommand& command) {
     const std::wstring saveAs = FromAnsi(command.saveAs.c_str());
     watcher.OnWindow(IsBrokerSaveAsDialog, [saveAs](HWND dialog) { TypeFileNameAndConfirm(dialog, saveAs); }, true);
+    watcher.OnWindow(IsBrokerReplaceQuestion, [](HWND box) { ClickButton(box, IDYES); }, true);
     const std::string pick = command.pick;
     watcher.OnWindow(IsFolderPicker, [pick](HWND picker) { SelectFolderAndPress(picker, pick, IDOK); });
 }

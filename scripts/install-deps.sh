@@ -17,7 +17,8 @@ cross_pkgs=(
 )
 
 missing=()
-for p in "${native_pkgs[@]}" "${cross_pkgs[@]}"; do
+# Packages only some commands need come as arguments (e.g. xvfb for the virtual display).
+for p in "${native_pkgs[@]}" "${cross_pkgs[@]}" "$@"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 

@@ -11,12 +11,21 @@ bool IsOwnDialog(const WatchedWindow& w) {
     return w.className == L"#32770" && w.processId == GetCurrentProcessId() && !w.isMessageBox;
 }
 
+DWORD ProcessOf(HWND hwnd) {
+    DWORD process = 0;
+    if (hwnd) GetWindowThreadProcessId(hwnd, &process);
+    return process;
+}
+
 }  // namespace
 
 bool IsBrokerSaveAsDialog(const WatchedWindow& w) {
-    DWORD ownerProcess = 0;
-    if (w.owner) GetWindowThreadProcessId(w.owner, &ownerProcess);
-    return w.className == L"#32770" && w.processId != GetCurrentProcessId() && ownerProcess == GetCurrentProcessId();
+    return w.className == L"#32770" && w.processId != GetCurrentProcessId() && ProcessOf(w.owner) == GetCurrentProcessId();
+}
+
+bool IsBrokerReplaceQuestion(const WatchedWindow& w) {
+    return w.className == L"#32770" && w.processId != GetCurrentProcessId() && ProcessOf(w.owner) == w.processId &&
+           ProcessOf(GetWindow(w.owner, GW_OWNER)) == GetCurrentProcessId() && IsWindowVisible(GetDlgItem(w.hwnd, IDYES));
 }
 
 // The picker shows the folders as a tree; the library's own dialogs have none.

@@ -13,6 +13,9 @@
 bool IsBrokerSaveAsDialog(const WatchedWindow& w);
 bool IsFolderPicker(const WatchedWindow& w);
 bool IsOwnFileDialog(const WatchedWindow& w);
+// The Save As dialog's question whether to replace a file that exists: a box of the broker's
+// process owned by its Save As dialog (answer IDYES to replace).
+bool IsBrokerReplaceQuestion(const WatchedWindow& w);
 
 // Types path into a file dialog's name field and confirms; an empty path confirms the name the
 // dialog proposes.

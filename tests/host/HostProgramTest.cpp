@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr DWORD kHostTimeoutMs = 90000;
+constexpr DWORD kHostTimeoutMs = 40000;  // below the test's own time bound, so that a hang shows its output
 
 struct HostRun {
     DWORD exitCode = 0xFFFFFFFF;
@@ -84,7 +84,8 @@ TEST(HostProgram, HelpShowsAnExampleOfEveryCommandAndMistakesExitWithTwo) {
 }
 
 // A stored download prints its completion box, the result and the path, with the bytes
-// converted as asked; a refused one prints the library's error box and exits with 1.
+// converted as asked, also over a file that is there; a refused one prints the library's error
+// box and exits with 1.
 TEST(HostProgram, DownloadAnswersTheSaveAsDialogAndReportsTheOutcome) {
     ASSERT_FALSE(ServiceHttpsUrl().empty());
     CScratchDir dir;
@@ -94,12 +95,16 @@ TEST(HostProgram, DownloadAnswersTheSaveAsDialogAndReportsTheOutcome) {
     const std::wstring url = Wide(ServiceHttpsUrl()) + L"/host/download?file=host-download.txt&records=1&file_length=auto";
     const std::wstring target = dir.Path(L"받은 파일.txt");
 
-    const HostRun stored = RunHost({L"--answer", L"download", url, L"notes.txt", L"--line-end", L"CRLF", L"--save-as", target});
-    EXPECT_EQ(stored.exitCode, 0u) << stored.output;
-    EXPECT_TRUE(stored.HasLine(u8"box [다운로드 완료]: 파일 다운로드가 완료되었습니다!")) << stored.output;
-    EXPECT_TRUE(stored.HasLine("XF_getRemoteFileByLine: 1")) << stored.output;
-    EXPECT_TRUE(stored.HasLine("saved: " + ToUtf8(target))) << stored.output;
-    EXPECT_EQ(ReadWholeFile(target), "첫째 줄\r\n둘째 줄\r\n\r\n끝");
+    // The second time the Save As dialog asks whether to replace the file; the host says yes.
+    for (int round = 1; round <= 2; ++round) {
+        const HostRun stored =
+            RunHost({L"--answer", L"download", url, L"notes.txt", L"--line-end", L"CRLF", L"--save-as", target});
+        EXPECT_EQ(stored.exitCode, 0u) << round << "\n" << stored.output;
+        EXPECT_TRUE(stored.HasLine(u8"box [다운로드 완료]: 파일 다운로드가 완료되었습니다!")) << stored.output;
+        EXPECT_TRUE(stored.HasLine("XF_getRemoteFileByLine: 1")) << stored.output;
+        EXPECT_TRUE(stored.HasLine("saved: " + ToUtf8(target))) << stored.output;
+        EXPECT_EQ(ReadWholeFile(target), "첫째 줄\r\n둘째 줄\r\n\r\n끝");
+    }
 
     const HostRun refused = RunHost({L"--answer", L"download", url + L"&status=404", L"x.txt", L"--mode", L"11"});
     EXPECT_EQ(refused.exitCode, 1u) << refused.output;
