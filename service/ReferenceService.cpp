@@ -184,7 +184,7 @@ void CReferenceService::OnPost(const httplib::Request& req, httplib::Response& r
     if (upload) {
         CUploadOutcome outcome = upload->Finish(announced, length, req.get_header_value("FILE_NAME"),
                                                 req.get_header_value("COMPRESS_YN"));
-        const bool answers = !dropped && !post.bNoResult;
+        const bool answers = !dropped && !post.bNoResult && !plan.bNoAnswer;
         const std::string result = post.bResultGiven ? post.strResult : outcome.strVerdict;
         if (answers)
             SetUploadResult(plan, result);
@@ -204,7 +204,7 @@ void CReferenceService::OnPost(const httplib::Request& req, httplib::Response& r
     Answer(req, res, seq, std::move(plan));
 }
 
-void CReferenceService::Answer(const httplib::Request&, httplib::Response& res, uint64_t seq,
+void CReferenceService::Answer(const httplib::Request& req, httplib::Response& res, uint64_t seq,
                                CResponsePlan plan)
 {
     if (!plan.strError.empty()) {
@@ -214,6 +214,10 @@ void CReferenceService::Answer(const httplib::Request&, httplib::Response& res, 
         return;
     }
     SleepMs(plan.nDelayMs);
+    if (plan.bNoAnswer) {
+        DropConnection(req);
+        return;
+    }
     res.status = plan.nStatus;
     for (const auto& h : plan.headers)
         res.set_header(h.first.c_str(), h.second);

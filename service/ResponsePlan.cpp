@@ -138,6 +138,7 @@ CResponsePlan MakeResponsePlan(const httplib::Params& query, const CServiceConfi
     plan.nBodyDelayMs = static_cast<int>(q.Number("body_delay_ms", 0, 0, 3600000));
     plan.bChunked = q.Text("chunked") == "1";
     plan.nCutAt = q.Number("cut_at", -1, 0, INT64_MAX);
+    plan.bNoAnswer = q.Text("no_answer") == "1";
     plan.bSaveBody = q.Text("save") == "1";
     plan.post.nCheckMs = static_cast<int>(q.Number("check_ms", 0, 0, 3600000));
     plan.post.nReadPauseMs = static_cast<int>(q.Number("read_pause_ms", 0, 0, 3600000));

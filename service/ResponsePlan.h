@@ -36,6 +36,7 @@ struct CResponsePlan {
     int nBodyDelayMs = 0;                // after the headers, before the first chunk
     bool bChunked = false;               // Transfer-Encoding: chunked instead of Content-Length
     int64_t nCutAt = -1;                 // close the connection after this many body bytes
+    bool bNoAnswer = false;              // close the connection without a status line or header
     bool bSaveBody = false;              // keep a POST body in a file
     CPostPlan post;
     std::string strError;                // the query itself is wrong: answer 400 with this
