@@ -119,8 +119,9 @@ const std::vector<FaultScenario>& Scenarios() {
         Upload(G::Service, "UploadRefusalStatus", "status=403").Returns(1).Box(UploadChecked(3000)),
         Upload(G::Service, "UploadRefusalStatusAndText", "status=500&result=%5B50%5DERROR%20busy")
             .Box(ErrorBox(L"[50]ERROR busy", Owner::Host)),
+        // More than the connection's buffers hold: a write still to come meets the reset.
         Upload(G::Service, "UploadReaderDrops", "drop_after=100000")
-            .Size(1024 * 1024)
+            .Size(kSlowUploadSize)
             .Box(ErrorBoxStarting(kUploadWriteFailed)),
         // Wine's WinINet ends the request as answered, without headers.
         Upload(G::Service, "UploadNoAnswer", "no_answer=1").Box(ErrorBoxStarting(kNoResult)),
