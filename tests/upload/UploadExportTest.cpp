@@ -329,7 +329,9 @@ TEST_F(UploadExport, ServerCheckDisablesCancelAndACloseCancels) {
 // Cancel while the body is being sent (the service reads slowly): no box, result 0, and the
 // service never sees a whole body.
 TEST_F(UploadExport, CancelWhileSendingEndsQuietly) {
-    const std::string path = Put(L"slow.bin", Bytes(4 * 1024 * 1024, 5));
+    // 1 MB read by the service in 4 KiB pieces 10 ms apart: the body takes seconds, not minutes,
+    // even when the cancel comes late.
+    const std::string path = Put(L"slow.bin", Bytes(1024 * 1024, 5));
     BoxWatcher watcher;
     watcher.OnWindow(WindowWithCaption(kDialogCaption), [](HWND dialog) {
         for (int i = 0; i < 3000; ++i) {
@@ -340,7 +342,7 @@ TEST_F(UploadExport, CancelWhileSendingEndsQuietly) {
         }
         ClickButton(dialog, IDCANCEL);
     });
-    EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url("read_pause_ms=20").c_str(), 0, 0, 0), 0);
+    EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url("read_pause_ms=10").c_str(), 0, 0, 0), 0);
     // A cancel that interrupts a pending write is told as that write's failure; one between two
     // writes is quiet.
     const auto boxes = watcher.Boxes();
