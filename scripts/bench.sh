@@ -67,10 +67,10 @@ rows=()
 row() { rows+=("$1|$2|$3|$4|$5|$6"); }
 print_table() {
   local line
-  printf '%-40s %-10s %-22s %-24s %-9s %s\n' measure pinning reference Varnex result goal
+  printf '%-42s %-10s %-22s %-24s %-9s %s\n' measure pinning reference Varnex result goal
   for line in "${rows[@]}"; do
     IFS='|' read -r a b c d e f <<<"$line"
-    printf '%-40s %-10s %-22s %-24s %-9s %s\n' "$a" "$b" "$c" "$d" "$e" "$f"
+    printf '%-42s %-10s %-22s %-24s %-9s %s\n' "$a" "$b" "$c" "$d" "$e" "$f"
   done
 }
 
