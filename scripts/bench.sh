@@ -106,14 +106,14 @@ stop_service() { bash "$root/scripts/service.sh" stop --state "$state" >/dev/nul
 # What the service kept of the uploads (the decrypted files, next to its state file).
 remove_stored_uploads() { rm -rf "$(dirname "$state")"/upload-*; }
 
-# A data file of N MiB (cut from one random file, so that all share their start).
+# A data file of N MiB (at most 400), cut from the 400 MiB one, so that all share their start.
 data_file() {
   local name="binary-$1m.bin"
-  if [ ! -s "$files/random-400m.bin" ]; then
-    head -c $((400 * 1024 * 1024)) /dev/urandom > "$files/random-400m.bin.tmp"
-    mv "$files/random-400m.bin.tmp" "$files/random-400m.bin"
+  if [ ! -s "$files/binary-400m.bin" ]; then
+    head -c $((400 * 1024 * 1024)) /dev/urandom > "$files/binary-400m.bin.tmp"
+    mv "$files/binary-400m.bin.tmp" "$files/binary-400m.bin"
   fi
-  [ -s "$files/$name" ] || head -c $(($1 * 1024 * 1024)) "$files/random-400m.bin" > "$files/$name"
+  [ -s "$files/$name" ] || head -c $(($1 * 1024 * 1024)) "$files/binary-400m.bin" > "$files/$name"
   cat "$files/$name" >/dev/null  # in the page cache before the first timed read
   echo "$name"
 }
