@@ -143,6 +143,25 @@ std::wstring CaptionOf(HWND hwnd) {
 
 bool CancelEnabled(HWND dialog) { return IsWindowEnabled(GetDlgItem(dialog, IDCANCEL)) != FALSE; }
 
+// Whether a dialog's file bar has kept its position for a while (the worker is blocked).
+class StillBar {
+public:
+    bool Holds(HWND dialog) {
+        const int pos = int(SendDlgItemMessageW(dialog, 201, PBM_GETPOS, 0, 0));
+        const DWORD now = GetTickCount();
+        if (pos != m_nPos) {
+            m_nPos = pos;
+            m_dwSince = now;
+        }
+        return now - m_dwSince >= kStillMs;
+    }
+
+private:
+    static constexpr DWORD kStillMs = 500;
+    int m_nPos = -1;
+    DWORD m_dwSince = 0;
+};
+
 // Polls until reached() or the dialog is gone; false when the dialog ended first.
 bool WaitUntil(HWND dialog, const std::function<bool()>& reached) {
     const DWORD start = GetTickCount();
@@ -324,8 +343,14 @@ void FaultMatrix::InstallRules(const FaultScenario& s, BoxWatcher& watcher, Seen
                 reached = [dialog] { return CaptionOf(dialog).find(L"완료됨") != std::wstring::npos; };
                 break;
             case Phase::Sending:
-                reached = [dialog] {
-                    return CaptionOf(dialog).find(L"완료됨") != std::wstring::npos && CancelEnabled(dialog);
+                // The body flows and the worker waits in a write for the slow reader (its bar has
+                // not moved for a while). Acting while the worker moves the bars instead can
+                // deadlock the dialog: it holds the bar lock across a message to the dialog's
+                // thread, which takes the same lock for the end of the wait thread.
+                reached = [dialog, still = StillBar()]() mutable {
+                    const bool flowing =
+                        CaptionOf(dialog).find(L"완료됨") != std::wstring::npos && CancelEnabled(dialog);
+                    return still.Holds(dialog) && flowing;
                 };
                 break;
             case Phase::Checking:

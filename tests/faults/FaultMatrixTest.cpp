@@ -26,8 +26,12 @@ const std::wstring kUploadWriteFailed = L"파일 업로드 실패하였습니다
 const std::wstring kCannotOpen = L"선택하신 파일을 열 수 없습니다!";
 const std::wstring kBadLengths = L"파일 크기가 올바르지 않습니다.";
 
-// The trickles: long enough that a phase lasts while the watcher acts, short when it does.
+// The slow phases: long enough to last while the watcher acts on a busy machine, and a cancel
+// ends them early (the service's build and check are waited out).
+const std::string kSlowBuild = "file_length=auto&delay_ms=5000";
+const std::string kSlowCheck = "check_ms=5000";
 const std::string kSlowBody = "file_length=auto&chunk=1616&pause_ms=20";
+const std::string kSlowReader = "read_pause_ms=200";
 constexpr size_t kSlowBodySize = 1600 * 300;
 constexpr size_t kSlowUploadSize = 8 * 1024 * 1024;
 
@@ -191,12 +195,8 @@ const std::vector<FaultScenario>& Scenarios() {
             .LeavesEmptyFile(),
         // Wine's WinINet finishes a request whose handles were closed meanwhile once the answer
         // comes; the cancel is then noticed before the body, and the empty file stays.
-        Download(G::Phases, "CancelWhileWaiting", "file_length=auto&delay_ms=3000")
-            .At(Phase::Waiting, Act::Cancel)
-            .LeavesEmptyFile(),
-        Download(G::Phases, "CloseWhileWaiting", "file_length=auto&delay_ms=3000")
-            .At(Phase::Waiting, Act::Close)
-            .LeavesEmptyFile(),
+        Download(G::Phases, "CancelWhileWaiting", kSlowBuild).At(Phase::Waiting, Act::Cancel).LeavesEmptyFile(),
+        Download(G::Phases, "CloseWhileWaiting", kSlowBuild).At(Phase::Waiting, Act::Close).LeavesEmptyFile(),
         // Seen before a record is written, the cancel discards the file; seen after it, at the
         // end of the loop, it closes and keeps the records so far.
         Download(G::Phases, "CancelWhileReceiving", kSlowBody)
@@ -208,21 +208,21 @@ const std::vector<FaultScenario>& Scenarios() {
             .At(Phase::Receiving, Act::Close)
             .MayKeepWholeRecords(),
         // A cancel that interrupts a pending write is told as that write's failure.
-        Upload(G::Phases, "CancelWhileSending", "read_pause_ms=20")
+        Upload(G::Phases, "CancelWhileSending", kSlowReader)
             .Size(kSlowUploadSize)
             .Compress(1)
             .At(Phase::Sending, Act::Cancel)
             .Box(MaybeErrorBoxStarting(kUploadWriteFailed)),
-        Upload(G::Phases, "CloseWhileSending", "read_pause_ms=20")
+        Upload(G::Phases, "CloseWhileSending", kSlowReader)
             .Size(kSlowUploadSize)
             .At(Phase::Sending, Act::Close)
             .Box(MaybeErrorBoxStarting(kUploadWriteFailed)),
         // Cancel is disabled while the service checks the file: the click does nothing.
-        Upload(G::Phases, "CancelWhileChecking", "check_ms=3000")
+        Upload(G::Phases, "CancelWhileChecking", kSlowCheck)
             .At(Phase::Checking, Act::Cancel)
             .Returns(1)
             .Box(UploadChecked(3000)),
-        Upload(G::Phases, "CloseWhileChecking", "check_ms=3000").At(Phase::Checking, Act::Close),
+        Upload(G::Phases, "CloseWhileChecking", kSlowCheck).At(Phase::Checking, Act::Close),
         Upload(G::Phases, "CheckUploadAccepted").Alone().Lengths(100, 100).Returns(1).ExtractIs(Extract::Gone),
         Upload(G::Phases, "CheckUploadRefused", "result=%5B09%5DERROR%20no")
             .Alone()
