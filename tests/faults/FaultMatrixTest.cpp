@@ -26,8 +26,8 @@ const std::wstring kUploadWriteFailed = L"파일 업로드 실패하였습니다
 const std::wstring kCannotOpen = L"선택하신 파일을 열 수 없습니다!";
 const std::wstring kBadLengths = L"파일 크기가 올바르지 않습니다.";
 
-// The slow phases: long enough to last while the watcher acts on a busy machine, and a cancel
-// ends them early (the service's build and check are waited out).
+// The slow phases: long enough to last while the watcher acts on a busy machine. A cancel ends a
+// body early; the service's build and check are waited out (Wine's WinINet finishes the call).
 const std::string kSlowBuild = "file_length=auto&delay_ms=5000";
 const std::string kSlowCheck = "check_ms=5000";
 const std::string kSlowBody = "file_length=auto&chunk=1616&pause_ms=20";
