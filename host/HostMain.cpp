@@ -19,8 +19,8 @@ struct WindowDestroy {
 };
 using CWindowOwner = std::unique_ptr<std::remove_pointer<HWND>::type, WindowDestroy>;
 
-// Boxes the library shows while it loads or unloads (a security module that does not start),
-// outside any command.
+// Boxes the library shows while it loads (a security module that does not start), outside any
+// command.
 void PrintBoxes(const BoxWatcher& watcher) {
     for (const WatchedWindow& box : watcher.Boxes()) PrintLine(BoxLine(box));
 }
@@ -42,10 +42,14 @@ int main(int argc, char** argv) {
     }
 
     const std::string dllPath = line.dllPath.empty() ? ProgramFolder() + "Varnex.dll" : line.dllPath;
-    std::unique_ptr<CVarnexDll> dll;
+    // The library stays loaded until the process ends, as in a host that links it, and unloads
+    // itself at process exit. (A FreeLibrary before that releases the file broker's proxy under
+    // the loader lock, a call into the broker's process that can wait forever for a thread COM
+    // needs to start.)
+    CVarnexDll* dll = nullptr;
     {
         BoxWatcher watcher(line.answer ? IDOK : kLeaveBoxesToUser);
-        dll.reset(new CVarnexDll(dllPath));
+        dll = new CVarnexDll(dllPath);
         PrintBoxes(watcher);
     }
     if (!dll->IsLoaded()) {
@@ -65,9 +69,5 @@ int main(int argc, char** argv) {
         exit = runner.Run(command);
         if (exit != kExitOk) break;
     }
-
-    BoxWatcher watcher(line.answer ? IDOK : kLeaveBoxesToUser);
-    dll.reset();
-    PrintBoxes(watcher);
     return exit;
 }
