@@ -230,6 +230,16 @@ public:
     CCriticalSectionOwner(const CCriticalSectionOwner&) = delete;
     CCriticalSectionOwner& operator=(const CCriticalSectionOwner&) = delete;
     void Enter() { EnterCriticalSection(&m_cs); }
+    // For a thread that owns windows: while another thread holds the section, the messages other
+    // threads send to this one are served. The holder may be sending to this thread's windows
+    // (a progress bar) and would otherwise wait for it forever.
+    void EnterServingSentMessages() {
+        while (!TryEnterCriticalSection(&m_cs)) {
+            MSG msg;
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
+        }
+    }
     void Leave() { LeaveCriticalSection(&m_cs); }
 
 private:

@@ -153,6 +153,26 @@ private:
     }
     std::atomic<unsigned> m_nBrokerCalls{0};
     std::atomic<bool> m_bBrokerGone{false};
+protected:
+    // Holds m_csProgress for the scope. On the dialog's own thread it serves sent messages while
+    // it waits: the worker holds the section while it sends to the bar, which this thread owns.
+    class CProgressLock {
+    public:
+        explicit CProgressLock(CHttpFileTransfer& dlg) : m_cs(dlg.m_csProgress) {
+            if (GetWindowThreadProcessId(dlg.m_hWnd, nullptr) == GetCurrentThreadId())
+                m_cs.EnterServingSentMessages();
+            else
+                m_cs.Enter();
+        }
+        ~CProgressLock() { m_cs.Leave(); }
+        CProgressLock(const CProgressLock&) = delete;
+        CProgressLock& operator=(const CProgressLock&) = delete;
+
+    private:
+        CCriticalSectionOwner& m_cs;
+    };
+
+private:
     // A broker call's answer: TRUE when done; notes a broker whose process is gone.
     bool BrokerDone(HRESULT hr);
     // Set while the broker holds a file open for this transfer (worker only).

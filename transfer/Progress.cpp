@@ -13,21 +13,21 @@ const TemplateLoader kStringTable = [](unsigned nID) { return LoadResString(nID)
 }  // namespace
 
 void CHttpFileTransfer::SetProgressRange(int nMax) {
-    CSectionLock lock(m_csProgress);
+    CProgressLock lock(*this);
     m_pProgress->SetRange32(0, nMax);
 }
 
 void CHttpFileTransfer::SetProgressRangeBytes(DWORD dwBytes) { SetProgressRange(KilobytesRounded(dwBytes)); }
 
 void CHttpFileTransfer::SetProgressPos(int nPos) {
-    CSectionLock lock(m_csProgress);
+    CProgressLock lock(*this);
     m_pProgress->SetPos(nPos);
 }
 
 void CHttpFileTransfer::SetProgressPosBytes(DWORD dwBytes) { SetProgressPos(KilobytesDown(dwBytes)); }
 
 int CHttpFileTransfer::GetProgressMax() {
-    CSectionLock lock(m_csProgress);
+    CProgressLock lock(*this);
     int lower = 0, upper = 0;
     m_pProgress->GetRange(lower, upper);
     return upper;

@@ -72,7 +72,7 @@ void CUploadDlg::SetProgressRange(int nMax) {
     g_nUploadSizeKB = nMax;
     g_nUploadWaitSteps = 4 * nMax;
     {
-        CSectionLock lock(m_csProgress);
+        CProgressLock lock(*this);
         m_ctlTotalProgress.SetRange32(0, 5 * nMax);
     }
     CHttpFileTransfer::SetProgressRange(nMax);
@@ -80,14 +80,14 @@ void CUploadDlg::SetProgressRange(int nMax) {
 
 void CUploadDlg::SetProgressPos(int nPos) {
     {
-        CSectionLock lock(m_csProgress);
+        CProgressLock lock(*this);
         m_ctlTotalProgress.SetPos(nPos);
     }
     CHttpFileTransfer::SetProgressPos(nPos);
 }
 
 void CUploadDlg::SetWaitPos(int nStep) {
-    CSectionLock lock(m_csProgress);
+    CProgressLock lock(*this);
     m_ctlTotalProgress.SetPos(g_nUploadSizeKB + nStep);
 }
 
