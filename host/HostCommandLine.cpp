@@ -10,14 +10,14 @@ namespace {
 
 using Kind = HostCommandKind;
 
-struct CommandSpec {
+struct CommandShape {
     const char* name;
     Kind kind;
     size_t minOperands;
     size_t maxOperands;
 };
 
-const CommandSpec kCommands[] = {
+const CommandShape kCommands[] = {
     {"download", Kind::Download, 2, 2},        {"upload", Kind::Upload, 2, 2},
     {"decrypt", Kind::Decrypt, 0, 1},          {"encrypt", Kind::Encrypt, 0, 1},
     {"encrypt-ex", Kind::EncryptEx, 0, 1},     {"envelop", Kind::Envelop, 0, 1},
@@ -64,7 +64,7 @@ bool ParseSnapCondition(const std::string& when, HostSnap& snap) {
 }
 
 // One option of a command: its values and what it sets. apply returns an error text or "".
-struct OptionSpec {
+struct OptionShape {
     const char* name;
     size_t values;
     std::function<bool(Kind)> accepts;
@@ -85,8 +85,8 @@ std::string IntOption(const char* name, const std::string& text, int& target) {
     return ParseInt(text, target) ? std::string() : std::string(name) + " needs a whole number, not \"" + text + "\"";
 }
 
-const std::vector<OptionSpec>& Options() {
-    static const std::vector<OptionSpec> options = {
+const std::vector<OptionShape>& Options() {
+    static const std::vector<OptionShape> options = {
         {"--mode", 1, Only({Kind::Download}),
          [](HostCommand& c, const std::vector<std::string>& v) { return IntOption("--mode", v[0], c.saveMode); }},
         {"--wait", 1, Only({Kind::Download}),
@@ -191,16 +191,16 @@ std::string CheckCommand(HostCommand& c, bool byGiven, bool waitGiven, bool answ
 
 // The arguments of one command, up to the next "+".
 bool ParseCommand(const std::vector<std::string>& words, bool answer, HostCommand& c, std::string& error) {
-    const CommandSpec* spec = nullptr;
-    for (const CommandSpec& each : kCommands) {
-        if (words[0] == each.name) spec = &each;
+    const CommandShape* known = nullptr;
+    for (const CommandShape& each : kCommands) {
+        if (words[0] == each.name) known = &each;
     }
-    if (!spec) {
+    if (!known) {
         error = "unknown command \"" + words[0] + "\"";
         return false;
     }
-    c.kind = spec->kind;
-    c.name = spec->name;
+    c.kind = known->kind;
+    c.name = known->name;
     bool byGiven = false, waitGiven = false;
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -208,8 +208,8 @@ bool ParseCommand(const std::vector<std::string>& words, bool answer, HostComman
             c.operands.push_back(word);
             continue;
         }
-        const OptionSpec* option = nullptr;
-        for (const OptionSpec& each : Options()) {
+        const OptionShape* option = nullptr;
+        for (const OptionShape& each : Options()) {
             if (word == each.name) option = &each;
         }
         if (!option || !option->accepts(c.kind)) {
@@ -227,9 +227,9 @@ bool ParseCommand(const std::vector<std::string>& words, bool answer, HostComman
         waitGiven |= word == "--wait";
         i += option->values;
     }
-    if (c.operands.size() < spec->minOperands || c.operands.size() > spec->maxOperands) {
-        error = c.name + " takes " + std::to_string(spec->minOperands) +
-                (spec->maxOperands != spec->minOperands ? " or " + std::to_string(spec->maxOperands) : std::string()) +
+    if (c.operands.size() < known->minOperands || c.operands.size() > known->maxOperands) {
+        error = c.name + " takes " + std::to_string(known->minOperands) +
+                (known->maxOperands != known->minOperands ? " or " + std::to_string(known->maxOperands) : std::string()) +
                 " argument(s), not " + std::to_string(c.operands.size());
         return false;
     }
