@@ -1,7 +1,7 @@
 // The soak: one host process loads the real Varnex.dll and runs many transfers in a row against
 // the reference service - downloads and uploads, with a 404 every 7th, a cancel every 11th (a
 // download and an upload in turn, the dialog's Cancel pressed once the first percent shows) and a
-// refused upload every 13th. Each transfer's result and boxes are checked. The process's handle
+// refused upload every 13th, after two rounds of every kind. Each transfer's result and boxes are checked. The process's handle
 // count, GDI and USER objects and working set after the last transfer are compared with those
 // after the first ones (the warm-up: broker, security module, WinINet and the dialogs loaded).
 //
@@ -46,7 +46,11 @@ constexpr DWORD kHungAfterMs = 180 * 1000;
 enum class Kind { Download, Upload, NotFound, CancelDownload, CancelUpload, Refused };
 constexpr int kKinds = 6;
 
+// The first transfers go through every kind twice, so that what each kind loads once for the
+// process (box icons, dialog resources, caches) is in place before the warm-up's counters are
+// taken; after them the mix below.
 Kind KindOf(int n) {
+    if (n <= 2 * kKinds) return Kind((n - 1) % kKinds);
     if (n % 13 == 0) return Kind::Refused;
     if (n % 11 == 0) return (n / 11) % 2 ? Kind::CancelDownload : Kind::CancelUpload;
     if (n % 7 == 0) return Kind::NotFound;

@@ -1,6 +1,7 @@
 // The download worker: location, request, waiting phase, status and header checks, then the body
 // as a sequence of independently encrypted records, each decrypted, converted for the line-end
 // option and written through the file broker.
+#include "download/BodyReadAhead.h"
 #include "download/DecimalValue.h"
 #include "download/ErrorCodeCheck.h"
 #include "download/HttpFileDownloadDlg.h"
@@ -108,11 +109,18 @@ void CHttpFileDownloadDlg::ReadBody() {
     PlayAnimation();
 
     if (AbortCheck()) return;
-    const ReadFunction read = [this](char* pDest, uint32_t nWant, uint32_t* pGot) {
-        DWORD got = 0;
-        const BOOL ok = InternetReadFile(m_hRequest, pDest, nWant, &got);
-        *pGot = got;
-        return ok != FALSE;
+    // The connection is read in large reads and the records are cut from them (see
+    // BodyReadAhead.h): a WinINet read per record would cost its round trips per record.
+    CBodyReadAhead readAhead(
+        [this](char* pDest, uint32_t nWant, uint32_t* pGot) {
+            DWORD got = 0;
+            const BOOL ok = InternetReadFile(m_hRequest, pDest, nWant, &got);
+            *pGot = got;
+            return ok != FALSE;
+        },
+        [] { return uint32_t(GetTickCount()); });
+    const ReadFunction read = [&readAhead](char* pDest, uint32_t nWant, uint32_t* pGot) {
+        return readAhead.Read(pDest, nWant, pGot);
     };
     const AbortQuery aborted = [this] { return m_bAbort != FALSE; };
     const bool lineWriter = UsesLineWriter(m_strLineEnd);
@@ -123,11 +131,13 @@ void CHttpFileDownloadDlg::ReadBody() {
         CHttpFileDownloadDlg& dlg;
         const unsigned& records;
         const DWORD& consumed;
+        const CBodyReadAhead& reads;
         ~CBodyLine() {
-            dlg.m_trace.Line("body records=%u received=%lu pieces=%u", records, static_cast<unsigned long>(consumed),
+            dlg.m_trace.Line("body records=%u received=%lu reads=%u pieces=%u", records,
+                             static_cast<unsigned long>(consumed), reads.Reads(),
                              dlg.m_pGatherer ? dlg.m_pGatherer->Pieces() : 0u);
         }
-    } bodyLine{*this, records, dwConsumed};
+    } bodyLine{*this, records, dwConsumed, readAhead};
     for (;;) {
         const RecordRead record = AssembleRecord(block, read, aborted);
         if (record.status == RecordStatus::Ready) ++records;

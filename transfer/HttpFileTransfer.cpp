@@ -169,6 +169,8 @@ void CHttpFileTransfer::OnClose() { RequestCancel(); }
 void CHttpFileTransfer::OnDestroy() {
     if (m_pWorker) WaitForThread(m_pWorker);
     CloseHandles();
+    // Only now has every reference to the request gone (the worker's included).
+    ForgetIdleConnections();
     m_hFileVar.Clear();
     // A worker that never ran leaves the marshalled broker behind.
     if (m_pBrokerStream) {

@@ -103,6 +103,8 @@ protected:
     virtual void FailWithCode(UINT nID, DWORD dwError);
     virtual void Fail(UINT nID);
     virtual void CloseHandles();
+    // Drops the process's idle WinINet connections once a transfer has ended (see HttpRequest.cpp).
+    static void ForgetIdleConnections();
 
     // File broker operations, on the worker thread (see BrokerAccess.cpp). Without a broker,
     // or when the broker declines (S_FALSE) or fails (a COM error, e.g. its process died),

@@ -139,6 +139,15 @@ void CHttpFileTransfer::CloseHandles() {
     m_hSession.Close();
 }
 
+void CHttpFileTransfer::ForgetIdleConnections() {
+    // A request closed before its exchange ended (a cancel in the middle of a body, an answer
+    // left unread) can still go back to the process's keep-alive pool: the next request would
+    // then be written into an unfinished POST body or read the rest of an old answer as its own.
+    // So every transfer starts on a connection of its own; it costs a connect per transfer.
+    // The option has the pool emptied (elsewhere it only re-reads the proxy settings).
+    InternetSetOptionA(nullptr, INTERNET_OPTION_SETTINGS_CHANGED, nullptr, 0);
+}
+
 void CALLBACK CHttpFileTransfer::StatusCallback(HINTERNET hInternet, DWORD_PTR dwContext, DWORD dwStatus, LPVOID pInfo,
                                                 DWORD dwInfoLength) {
     if (dwContext) reinterpret_cast<CHttpFileTransfer*>(dwContext)->OnStatusCallback(hInternet, dwStatus, pInfo, dwInfoLength);

@@ -37,10 +37,13 @@ TEST_F(DownloadTrace, WritesEveryStepAndNoContent) {
          {std::string("download begin url=http://localhost"), std::string("download connect server=localhost"),
           std::string("download request GET /dl/"), std::string("download status 200"),
           std::string("download header PEMU-Error-Code absent"), "download header PEMU-File-Length: " + body,
-          "download body declared=" + body, "download body records=4 received=" + body + " pieces=1",
+          "download body declared=" + body, "download body records=4 received=" + body + " reads=",
           std::string("download end ok broker_calls=3")}) {
         EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
     }
+    // How many reads the connection took depends on how the bytes arrived; one piece in any case.
+    const size_t body_line = trace.find("download body records=");
+    EXPECT_NE(trace.find(" pieces=1", body_line), std::string::npos) << trace;
     EXPECT_EQ(trace.find("do-not-log"), std::string::npos) << "the query was written";
     EXPECT_EQ(trace.find("secret-plaintext-marker"), std::string::npos) << "plaintext was written";
     EXPECT_EQ(trace.find("QQQQ"), std::string::npos) << "plaintext was written";

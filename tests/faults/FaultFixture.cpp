@@ -620,12 +620,11 @@ void FaultMatrix::CheckFiles(const FaultScenario& s, const Seen& seen) {
 }
 
 // Whatever the scenario did, the library serves the next transfer: a download (a new broker if the
-// old one died), and after an upload another upload. They go to the service by its address, not
-// its name: WinINet keeps connections per server name for the whole process, and a connection
-// that a misbehaving answer left dirty (a body after a 204) must not be what is tested here.
+// old one died), and after an upload another upload. They go to the same server name as the
+// scenario: a connection that a misbehaving answer or a cancel left unfinished (a body after a
+// 204, the rest of a cancelled POST) must not be handed to them.
 void FaultMatrix::CheckStillWorks(const FaultScenario& s) {
-    const char* port = getenv("VX_SERVICE_HTTP_PORT");
-    const std::string service = std::string("http://127.0.0.1:") + (port ? port : "");
+    const std::string service = ServiceHttpUrl();
     {
         BoxWatcher watcher;
         const std::string name = s.name + "-after.bin";

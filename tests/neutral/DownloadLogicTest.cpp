@@ -1,5 +1,5 @@
-// The download's pure pieces: record assembly from short reads, clipping to the declared length,
-// line-end conversion, the result-code check, number parsing and write gathering.
+// The download's pure pieces: record assembly from short reads, read-ahead, clipping to the
+// declared length, line-end conversion, the result-code check, number parsing and write gathering.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "download/BodyReadAhead.h"
 #include "download/DecimalValue.h"
 #include "download/ErrorCodeCheck.h"
 #include "download/LineEnds.h"
@@ -83,6 +84,87 @@ TEST(RecordAssembly, FailedReadsAndCancel) {
     const RecordRead r = AssembleRecord(block, conn.Reader(), [&] { return ++asked > 2; });
     EXPECT_EQ(r.status, RecordStatus::Ready);
     EXPECT_EQ(r.length, 200u);
+}
+
+// Records assembled through the read-ahead are the body's bytes in order, whatever sizes the
+// connection gives, in far fewer connection reads than records.
+TEST(BodyReadAhead, RecordsAreTheBodyInOrderInFewReads) {
+    std::string body(300000 + 777, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = char(i * 31 + i / 251);
+    for (const std::vector<uint32_t>& sizes :
+         {std::vector<uint32_t>{}, {1, 1616, 5000, 3, 70000}, {100, 100, 100, 100, 100, 100, 100, 100}}) {
+        ScriptedConnection conn{body, sizes};
+        uint32_t tick = 0;
+        CBodyReadAhead ahead(conn.Reader(), [&] { return tick += 1; });
+        const ReadFunction read = [&](char* d, uint32_t w, uint32_t* g) { return ahead.Read(d, w, g); };
+        std::string out;
+        unsigned records = 0;
+        for (;;) {
+            char block[kRecordSize];
+            const RecordRead r = AssembleRecord(block, read, kNever);
+            if (r.status != RecordStatus::Ready) {
+                EXPECT_EQ(r.status, RecordStatus::Empty);
+                break;
+            }
+            ++records;
+            out.append(block, r.length);
+            if (r.length < kRecordSize) {
+                EXPECT_EQ(out.size(), body.size()) << "only the last record is short";
+            }
+        }
+        EXPECT_TRUE(out == body) << sizes.size();
+        EXPECT_EQ(records, (body.size() + kRecordSize - 1) / kRecordSize);
+        EXPECT_LT(ahead.Reads(), records / 10 + sizes.size() + 2) << sizes.size();
+    }
+}
+
+// Slow reads shrink the read size down to one record, quick whole reads grow it up to the
+// maximum; a short read (the body's end) does not grow it.
+TEST(BodyReadAhead, ReadSizeFollowsHowLongReadsTake) {
+    std::string body(4 * 1024 * 1024, 'x');
+    ScriptedConnection conn{body, {}};
+    uint32_t tick = 0, step = 0;
+    CBodyReadAhead ahead(conn.Reader(), [&] { return tick += step; });
+    char dst[kRecordSize];
+    uint32_t got = 0;
+    auto drain = [&] {  // takes what was read ahead, then one more read of the connection
+        const unsigned reads = ahead.Reads();
+        while (ahead.Reads() == reads) ASSERT_TRUE(ahead.Read(dst, kRecordSize, &got));
+    };
+    EXPECT_EQ(ahead.ReadSize(), kFirstReadSize);
+    step = CBodyReadAhead::kSlowReadMs + 1;
+    for (int i = 0; i < 12; ++i) drain();
+    EXPECT_EQ(ahead.ReadSize(), kRecordSize);
+    step = CBodyReadAhead::kQuickReadMs - 1;
+    for (int i = 0; i < 12; ++i) drain();
+    EXPECT_EQ(ahead.ReadSize(), kMaxReadAhead);
+    step = (CBodyReadAhead::kSlowReadMs + CBodyReadAhead::kQuickReadMs) / 2;
+    drain();
+    EXPECT_EQ(ahead.ReadSize(), kMaxReadAhead) << "a read of middling length keeps the size";
+
+    ScriptedConnection tail{std::string(100, 'y'), {}};
+    CBodyReadAhead shortOne(tail.Reader(), [&] { return tick += 1; });
+    ASSERT_TRUE(shortOne.Read(dst, kRecordSize, &got));
+    EXPECT_EQ(got, 100u);
+    EXPECT_EQ(shortOne.ReadSize(), kFirstReadSize);
+    ASSERT_TRUE(shortOne.Read(dst, kRecordSize, &got));
+    EXPECT_EQ(got, 0u) << "the end of the body stays the end";
+}
+
+// A failed read of the connection fails the caller's read with nothing handed out, also when it
+// comes after bytes were read ahead and handed out.
+TEST(BodyReadAhead, AFailedReadHandsOutNothing) {
+    ScriptedConnection conn{std::string(50000, 'z'), {10000}};
+    conn.failAtCall = 1;
+    CBodyReadAhead ahead(conn.Reader(), [] { return 0u; });
+    char dst[kRecordSize];
+    uint32_t got = 0, total = 0;
+    while (ahead.Read(dst, kRecordSize, &got)) {
+        ASSERT_GT(got, 0u);
+        total += got;
+    }
+    EXPECT_EQ(total, 10000u);
+    EXPECT_EQ(got, 0u);
 }
 
 TEST(RecordAssembly, ClipToDeclaredCutsTheCrossingRecordAndZeroesLaterOnes) {

@@ -326,6 +326,21 @@ TEST_F(UploadExport, ServerCheckDisablesCancelAndACloseCancels) {
     }
 }
 
+namespace {
+
+// Clicks Cancel once the caption shows the body under way (the service reads it slowly).
+void CancelOnceTheBodyMoves(HWND dialog) {
+    for (int i = 0; i < 3000; ++i) {
+        wchar_t caption[256] = {};
+        GetWindowTextW(dialog, caption, 256);
+        if (wcsstr(caption, L"완료됨")) break;
+        Sleep(10);
+    }
+    ClickButton(dialog, IDCANCEL);
+}
+
+}  // namespace
+
 // Cancel while the body is being sent (the service reads slowly): no box, result 0, and the
 // service never sees a whole body.
 TEST_F(UploadExport, CancelWhileSendingEndsQuietly) {
@@ -333,21 +348,38 @@ TEST_F(UploadExport, CancelWhileSendingEndsQuietly) {
     // even when the cancel comes late.
     const std::string path = Put(L"slow.bin", Bytes(1024 * 1024, 5));
     BoxWatcher watcher;
-    watcher.OnWindow(WindowWithCaption(kDialogCaption), [](HWND dialog) {
-        for (int i = 0; i < 3000; ++i) {
-            wchar_t caption[256] = {};
-            GetWindowTextW(dialog, caption, 256);
-            if (wcsstr(caption, L"완료됨")) break;
-            Sleep(10);
-        }
-        ClickButton(dialog, IDCANCEL);
-    });
+    watcher.OnWindow(WindowWithCaption(kDialogCaption), CancelOnceTheBodyMoves);
     EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url("read_pause_ms=10").c_str(), 0, 0, 0), 0);
     // A cancel that interrupts a pending write is told as that write's failure; one between two
     // writes is quiet.
     const auto boxes = watcher.Boxes();
     EXPECT_LE(boxes.size(), 1u) << watcher.Describe();
     if (!boxes.empty()) EXPECT_EQ(boxes[0].text.rfind(L"파일 업로드 실패하였습니다. [", 0), 0u) << watcher.Describe();
+}
+
+// The connection of a cancelled upload still owes the service the rest of its body, and the
+// service's late answer to it must not become the answer to the next request. Each round first
+// leaves a good connection to reuse, then cancels an upload on it, then uploads again.
+TEST_F(UploadExport, AfterACancelledUploadTheNextOneGetsItsOwnAnswer) {
+    const std::string small = Put(L"small.bin", Bytes(3000, 21));
+    const std::string slow = Put(L"slow.bin", Bytes(1024 * 1024, 22));
+    for (int round = 0; round < 3; ++round) {
+        {
+            BoxWatcher watcher;
+            EXPECT_EQ(m_lib.XF_SendEncFile(small.c_str(), Url().c_str(), 0, 0, 0), 1) << round << watcher.Describe();
+        }
+        {
+            BoxWatcher watcher;
+            watcher.OnWindow(WindowWithCaption(kDialogCaption), CancelOnceTheBodyMoves);
+            EXPECT_EQ(m_lib.XF_SendEncFile(slow.c_str(), Url("read_pause_ms=10").c_str(), 0, 0, 0), 0) << round;
+        }
+        BoxWatcher watcher;
+        EXPECT_EQ(m_lib.XF_SendEncFile(small.c_str(), Url().c_str(), 0, 0, 0), 1) << round << watcher.Describe();
+        const auto boxes = watcher.Boxes();
+        ASSERT_EQ(boxes.size(), 1u) << watcher.Describe();
+        EXPECT_EQ(boxes[0].caption, L"업로드 완료") << round;
+        EXPECT_TRUE(LastUpload().bDecryptOk) << round;
+    }
 }
 
 // The diagnostic trace of an upload, and a trace file that cannot be written, which changes
