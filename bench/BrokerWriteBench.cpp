@@ -1,10 +1,10 @@
 // How fast the real out-of-process broker takes BrokerWrite calls from a transfer dialog's worker
 // thread, next to the same writes done in-process with WriteFile, measured in one run: calls of
-// 1,600 bytes (a record: what a call costs) and 25 MB in pieces of 256 KiB (what a download
+// 1,600 bytes (a record: what a call costs) and 25 MB in pieces of 512 KiB (what a download
 // writes: the broker's bandwidth). Prints one line per size:
 //   writes size=<bytes> calls=<n> ok=<0|1> broker_per_s=<calls/s> broker_mbps=<MB/s>
 //   local_per_s=<calls/s> local_mbps=<MB/s>
-// Usage: broker_write_bench.exe [calls of 1,600 bytes (2000)] [piece KiB (256)]
+// Usage: broker_write_bench.exe [calls of 1,600 bytes (2000)] [piece KiB (512)]
 #include <windows.h>
 #include <objbase.h>
 
@@ -20,7 +20,7 @@
 namespace {
 
 constexpr DWORD kRecord = 1600;
-constexpr DWORD kPieceKiB = 256;
+constexpr DWORD kPieceKiB = 512;
 constexpr DWORD kPieceBytes = 25 * 1024 * 1024;  // written in pieces
 
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {

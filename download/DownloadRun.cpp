@@ -14,8 +14,10 @@
 namespace {
 
 // Plaintext goes to the broker in pieces of this size: each broker call is a cross-process
-// round trip, so a piece per call instead of a call per record (or per line).
-constexpr size_t kBrokerPieceSize = 256 * 1024;
+// round trip, so a piece per call instead of a call per record (or per line). Measured with
+// scripts/bench.sh download: 512 KiB beat 256 KiB pinned and not pinned; 1 MiB gained little
+// more and brought the working set to the edge of its 2 MB margin.
+constexpr size_t kBrokerPieceSize = 512 * 1024;
 
 constexpr char kErrorCodeHeader[] = "PEMU-Error-Code";
 constexpr char kFileLengthHeader[] = "PEMU-File-Length";

@@ -53,6 +53,22 @@ measurement() {
   [ -n "$line" ] || printf '%s run failed:\n%s\n' "$1" "$2" >&2
   echo "$line"
 }
+# median START HOW PROGRAM [ARGS...]: runs the program three times (pinned or not as HOW says)
+# and gives the result line of the median speed, or nothing when no run succeeded. A single run
+# of a second or so moves with whatever else the machine does at that moment. $after_each_run,
+# if set, is run after each of them.
+median() {
+  local start=$1 how=$2 i line lines=()
+  shift 2
+  for i in 1 2 3; do
+    line=$(measurement "$start" "$(run_program "$how" "$@")")
+    [ -z "$line" ] || lines+=("$line")
+    [ -z "${after_each_run:-}" ] || $after_each_run
+  done
+  [ ${#lines[@]} -gt 0 ] || return 0
+  printf '%s\n' "${lines[@]}" | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^mbps=/) { split($i, v, "="); print v[2] "\t" $0 } }' \
+    | sort -g | cut -f2- | sed -n "$(((${#lines[@]} + 1) / 2))p"
+}
 # value KEY LINE: the number after "KEY=" in a result line.
 value() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
@@ -81,7 +97,7 @@ bench_broker() {
   for how in "not pinned" pinned; do
     out=$(run_program "${how// /-}" "$bin/broker_write_bench.exe" "$calls")
     small=$(measurement "writes size=1600" "$out")
-    piece=$(measurement "writes size=262144" "$out")
+    piece=$(measurement "writes size=524288" "$out")
     if [ -z "$small" ] || [ -z "$piece" ]; then
       row "broker writes" "$how" "FAILED" "" "" ""
       continue
@@ -90,7 +106,7 @@ bench_broker() {
       "$(thousands "$(value broker_per_s "$small")") broker calls/s" \
       "$(awk -v a="$(value broker_per_s "$small")" -v b="$(value local_per_s "$small")" 'BEGIN { printf "%.4f", a / b }')" \
       "(why writes are gathered)"
-    row "broker writes of 256 KiB" "$how" "WriteFile $(value local_mbps "$piece" | cut -d. -f1) MB/s" \
+    row "broker writes of 512 KiB" "$how" "WriteFile $(value local_mbps "$piece" | cut -d. -f1) MB/s" \
       "broker $(value broker_mbps "$piece") MB/s" \
       "$(awk -v a="$(value broker_mbps "$piece")" -v b="$(value local_mbps "$piece")" 'BEGIN { printf "%.4f", a / b }')" \
       "(the ceiling of a download)"
@@ -136,8 +152,8 @@ bench_download() {
   for how in "not pinned" pinned; do
     for case in "binary-100m.bin::download 100 MB" "lines-30m.txt:CRLF:download 30 MB text, CRLF"; do
       IFS=: read -r file lineEnd measure <<<"$case"
-      bare=$(measurement bare "$(run_program "${how// /-}" "$bin/download_bench.exe" bare "$base$file" "$winout" "$file" "$lineEnd")")
-      dialog=$(measurement dialog "$(run_program "${how// /-}" "$bin/download_bench.exe" dialog "$base$file" "$winout" "$file" "$lineEnd")")
+      bare=$(median bare "${how// /-}" "$bin/download_bench.exe" bare "$base$file" "$winout" "$file" "$lineEnd")
+      dialog=$(median dialog "${how// /-}" "$bin/download_bench.exe" dialog "$base$file" "$winout" "$file" "$lineEnd")
       if [ -z "$bare" ] || [ -z "$dialog" ]; then
         row "$measure" "$how" "${bare:+bare ok}${bare:-bare FAILED}" "${dialog:+dialog ok}${dialog:-dialog FAILED}" "-" ">= 0.7"
         continue
@@ -176,10 +192,8 @@ bench_upload() {
 
   local captions=""
   for how in "not pinned" pinned; do
-    bare=$(measurement bare "$(run_program "${how// /-}" "$bin/upload_bench.exe" bare "$url" "$(windows_path "$file")")")
-    remove_stored_uploads
-    dialog=$(measurement dialog "$(run_program "${how// /-}" "$bin/upload_bench.exe" dialog "$url" "$(windows_path "$file")")")
-    remove_stored_uploads
+    bare=$(after_each_run=remove_stored_uploads median bare "${how// /-}" "$bin/upload_bench.exe" bare "$url" "$(windows_path "$file")")
+    dialog=$(after_each_run=remove_stored_uploads median dialog "${how// /-}" "$bin/upload_bench.exe" dialog "$url" "$(windows_path "$file")")
     if [ -z "$bare" ] || [ -z "$dialog" ]; then
       row "upload 400 MB" "$how" "${bare:+bare ok}${bare:-bare FAILED}" "${dialog:+dialog ok}${dialog:-dialog FAILED}" "-" ">= 0.8"
       continue

@@ -122,6 +122,14 @@ bool CHttpFileTransfer::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
             OnTransferDone(wParam, lParam);
             *pResult = 0;
             return true;
+        case WM_PERCENT_CAPTION:
+            OnPercentCaption();
+            *pResult = 0;
+            return true;
+        case WM_BAR_POS:
+            OnBarPos();
+            *pResult = 0;
+            return true;
         case WM_CLOSE:
             if (m_bDone) break;  // after the end the close box closes normally
             OnClose();

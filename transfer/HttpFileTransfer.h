@@ -17,6 +17,7 @@
 #include "FileBroker.h"
 #include "framework/CString.h"
 #include "framework/Dialog.h"
+#include "framework/LatestValueMessage.h"
 #include "framework/Owners.h"
 #include "framework/Thread.h"
 #include "framework/Wnd.h"
@@ -61,6 +62,9 @@ protected:
     CVariantValue m_hFileVar;
     CComRef<IFileBroker> m_pBroker;  // the broker as usable on the worker; one reference, the worker's
     CCriticalSectionOwner m_csProgress;
+    // The newest caption percentage and bar position on their way to the dialog's thread.
+    CLatestValueMessage m_captionPercent{WM_PERCENT_CAPTION};
+    CLatestValueMessage m_barPos{WM_BAR_POS};
     // The diagnostic trace (off unless the host's environment names a file).
     CTransferTrace m_trace;
 
@@ -92,6 +96,9 @@ protected:
     virtual void SetProgressPos(int nPos);
     virtual void SetProgressPosBytes(DWORD dwBytes);
     virtual void SetPercent(int nPercent);
+    // WM_PERCENT_CAPTION and WM_BAR_POS, on the dialog's thread.
+    void OnPercentCaption();
+    void OnBarPos();
 
     virtual void SetStatusText(const CString& strText);
     virtual void SetStatusTextId(UINT nID);

@@ -1,6 +1,9 @@
 // Progress bar, caption percentage, rate and time-remaining texts of the transfer dialogs.
 // The worker and the dialog thread (waiting phase) both move the bar, so range and position
-// changes are made under m_csProgress.
+// changes are made under m_csProgress. Bar positions and the percentage caption go to the
+// dialog's thread as CLatestValueMessages: the worker does not wait for a repaint a hundred times
+// per transfer (two wineserver round trips and a paint each), and when the transfer is faster
+// than the repaints, the dialog shows the newest values and skips the ones in between.
 #include "framework/Resources.h"
 #include "transfer/HttpFileTransfer.h"
 #include "transfer/ProgressStep.h"
@@ -21,8 +24,10 @@ void CHttpFileTransfer::SetProgressRangeBytes(DWORD dwBytes) { SetProgressRange(
 
 void CHttpFileTransfer::SetProgressPos(int nPos) {
     CProgressLock lock(*this);
-    m_pProgress->SetPos(nPos);
+    m_barPos.Hand(m_hWnd, nPos);
 }
+
+void CHttpFileTransfer::OnBarPos() { m_pProgress->SetPos(m_barPos.Take()); }
 
 void CHttpFileTransfer::SetProgressPosBytes(DWORD dwBytes) { SetProgressPos(KilobytesDown(dwBytes)); }
 
@@ -34,8 +39,14 @@ int CHttpFileTransfer::GetProgressMax() {
 }
 
 void CHttpFileTransfer::SetPercent(int nPercent) {
-    m_pProgress->SetPos(nPercent);
-    ::SetWindowTextA(m_hWnd, FormatPercentCaption(nPercent, kStringTable));
+    // The caption only. The bar counts kilobytes and UpdateProgress sets its kilobyte position
+    // right after this: a position of nPercent first would only make the bar jump back for a
+    // moment, at the price of a repaint per percent.
+    m_captionPercent.Hand(m_hWnd, nPercent);
+}
+
+void CHttpFileTransfer::OnPercentCaption() {
+    ::SetWindowTextA(m_hWnd, FormatPercentCaption(m_captionPercent.Take(), kStringTable));
 }
 
 void CHttpFileTransfer::ShowRate(double dRate) { m_pRateText->SetWindowText(FormatRateText(dRate, kStringTable)); }

@@ -81,7 +81,7 @@ void CUploadDlg::SetProgressRange(int nMax) {
 void CUploadDlg::SetProgressPos(int nPos) {
     {
         CProgressLock lock(*this);
-        m_ctlTotalProgress.SetPos(nPos);
+        m_totalBarPos.Hand(m_hWnd, nPos);
     }
     CHttpFileTransfer::SetProgressPos(nPos);
 }
@@ -95,6 +95,10 @@ bool CUploadDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
     switch (message) {
         case WM_WAIT_PROGRESS:
             SetWaitPos(int(wParam));
+            *pResult = 0;
+            return true;
+        case WM_TOTAL_BAR_POS:
+            m_ctlTotalProgress.SetPos(m_totalBarPos.Take());
             *pResult = 0;
             return true;
         case WM_WAIT_DONE:

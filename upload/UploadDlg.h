@@ -25,6 +25,7 @@ public:
 
 protected:
     CProgressCtrl m_ctlTotalProgress;
+    CLatestValueMessage m_totalBarPos{WM_TOTAL_BAR_POS};  // on its way to the dialog's thread
     CStatic m_ctlFileName;
     CAnimateCtrl m_ctlAnimate;
     CStatic m_ctlRate;
