@@ -62,6 +62,7 @@ public:
     using CHttpFileTransfer::SendRequest;
     using CHttpFileTransfer::GetProgressMax;
     using CHttpFileTransfer::SetProgressRangeBytes;
+    using CHttpFileTransfer::SetPercent;
     using CHttpFileTransfer::SetProgressPosBytes;
     using CHttpFileTransfer::UpdateProgress;
     using CHttpFileTransfer::BrokerCloseFile;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -132,4 +133,66 @@ TEST(ProgressDisplay, UnknownTotalChangesOnlyTheRate) {
     EXPECT_LE(shownRate, double(done) / (now.before - start) + tolerance) << ToUtf8(text);
     EXPECT_TRUE(timeLeft.IsEmpty());
     EXPECT_EQ(pos, 0);
+}
+
+namespace {
+
+// A probe dialog whose thread can be held inside a handler, counting the caption changes and
+// bar moves it makes.
+class CHeldProbeDlg : public CProbeTransferDlg {
+public:
+    static constexpr UINT kHold = WM_APP + 50;
+    CKernelHandle m_release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    CKernelHandle m_held{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<int> m_captions{0}, m_barMoves{0};
+
+protected:
+    bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+        if (message == kHold) {
+            SetEvent(m_held);
+            // A plain wait: nothing the worker does below waits for this thread.
+            WaitForSingleObject(m_release, INFINITE);
+            *pResult = 0;
+            return true;
+        }
+        if (message == WM_SETTEXT) ++m_captions;
+        if (message == WM_BAR_POS) ++m_barMoves;
+        return CProbeTransferDlg::OnWndMsg(message, wParam, lParam, pResult);
+    }
+};
+
+}  // namespace
+
+// A worker faster than the dialog's repaints does not wait for them: while the dialog's thread is
+// busy, a whole transfer's percentages go by, and the dialog then shows only the newest caption
+// and bar position, once each, before anything the worker asks afterwards.
+TEST(ProgressDisplay, ABusyDialogShowsTheNewestCaptionAndBarOnce) {
+    CHeldProbeDlg dlg;
+    int pos = -1, captions = -1, barMoves = -1;
+    CString caption;
+    dlg.m_body = [&](CProbeTransferDlg& d) {
+        const DWORD total = 100 * 1024 * 1024;
+        d.SetProgressRangeBytes(total);
+        PostMessageW(d.m_hWnd, CHeldProbeDlg::kHold, 0, 0);
+        WaitForSingleObject(dlg.m_held, INFINITE);
+        const int captionsBefore = dlg.m_captions, movesBefore = dlg.m_barMoves;
+        // What UpdateProgress does at each new percentage (its rate and time texts, once a
+        // second, would wait for the held thread).
+        for (int percent = 1; percent <= 100; ++percent) {
+            d.SetPercent(percent);
+            d.SetProgressPosBytes(total / 100 * DWORD(percent));
+        }
+        SetEvent(dlg.m_release);
+        // Sent, so served after what the updates handed on.
+        caption = d.CaptionText();
+        pos = d.ProgressPos();
+        captions = dlg.m_captions - captionsBefore;
+        barMoves = dlg.m_barMoves - movesBefore;
+        d.PostTransferDone(0);
+    };
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(FromAnsi(caption), L" 100% 완료됨  -  파일 암호화 전송");
+    EXPECT_EQ(pos, 102400);  // kilobytes
+    EXPECT_EQ(captions, 1);
+    EXPECT_EQ(barMoves, 1);
 }
