@@ -43,9 +43,7 @@ int main(int argc, char** argv) {
 
     const std::string dllPath = line.dllPath.empty() ? ProgramFolder() + "Varnex.dll" : line.dllPath;
     // The library stays loaded until the process ends, as in a host that links it, and unloads
-    // itself at process exit. (A FreeLibrary before that releases the file broker's proxy under
-    // the loader lock, a call into the broker's process that can wait forever for a thread COM
-    // needs to start.)
+    // itself at process exit.
     CVarnexDll* dll = nullptr;
     {
         BoxWatcher watcher(line.answer ? IDOK : kLeaveBoxesToUser);

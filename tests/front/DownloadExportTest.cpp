@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "ServiceClient.h"
@@ -214,5 +215,36 @@ TEST_F(DownloadExports, LocalFileSelectCopiesThePathOrEmpties) {
         } else {
             EXPECT_STREQ(buffer, "");
         }
+    }
+}
+
+// Unloading the library after transfers returns: it does not call into the broker's process
+// under the loader lock (that call could wait forever), and the library loads and works again.
+// Not in the fixture: its library would keep the module loaded.
+TEST(DownloadExportsUnload, UnloadingAfterTransfersReturns) {
+    std::string content(8 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < content.size(); ++i) content[i] = char(i * 7 + i / 4093);
+    const std::string served = "dx-unload.bin";
+    std::ofstream(ServiceRootDir() + "\\" + served, std::ios::binary).write(content.data(), std::streamsize(content.size()));
+    const std::string url = ServiceHttpUrl() + "/dx/" + TestName() + "?file=" + served + "&records=1&file_length=auto";
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring stored = std::wstring(windows) + L"\\Temp\\tavel_temp\\unload.bin";
+    CModuleConfig config;
+    CHostWindow host;
+    for (int round = 0; round < 3; ++round) {
+        auto lib = std::make_unique<CVarnexLibrary>(config);
+        ASSERT_TRUE(lib->IsLoaded());
+        lib->XF_SetCallerHwnd(host.Handle());
+        {
+            BoxWatcher watcher;  // mode 11: the work folder, no dialog of its own
+            ASSERT_EQ(lib->XF_getRemoteFileByWait(url.c_str(), "unload.bin", "", 11, 5), 1) << round << watcher.Describe();
+        }
+        EXPECT_TRUE(ReadWholeFile(stored) == content) << round;
+        DeleteFileW(stored.c_str());
+        // On the thread that loaded it and ran the transfer, as a host does (a hang ends in the
+        // test's time limit).
+        lib->Unload();
+        EXPECT_FALSE(lib->IsLoaded());
     }
 }
