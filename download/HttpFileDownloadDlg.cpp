@@ -1,6 +1,7 @@
 #include "download/HttpFileDownloadDlg.h"
 
 #include "resources/resource.h"
+#include "transfer/ProgressStep.h"
 
 std::atomic<int> g_bStopWait{0};
 std::atomic<int> g_bRequestSent{0};
@@ -67,7 +68,7 @@ UINT CHttpFileDownloadDlg::WaitProgressProc(LPVOID pParam) {
     CHttpFileDownloadDlg* self = static_cast<CHttpFileDownloadDlg*>(pParam);
     while (!g_bRequestSent && !g_bStopWait) PauseUnlessStopped(kRequestPollMs);
     // Two steps a second: the bar fills in about the expected build time, then stays full.
-    const int steps = 2 * g_nWaitSecs;
+    const int steps = WaitingBarSteps(g_nWaitSecs);
     ::SendMessageA(self->m_hWnd, WM_WAIT_PROGRESS, WPARAM(steps), 0);
     for (int i = 0; i <= steps && g_bStopWait != 1; ++i) {
         ::SendMessageA(self->m_hWnd, WM_WAIT_PROGRESS, WPARAM(i), 1);

@@ -40,3 +40,10 @@ ProgressChange ComputeProgressChange(uint32_t dwStartTick, uint32_t* pdwLastTick
     }
     return change;
 }
+
+int WaitingBarSteps(int nWaitSecs) {
+    const int64_t steps = 2 * int64_t(nWaitSecs);
+    if (steps > INT32_MAX) return INT32_MAX;
+    if (steps < INT32_MIN) return INT32_MIN;
+    return int(steps);
+}

@@ -32,3 +32,7 @@ ProgressChange ComputeProgressChange(uint32_t dwStartTick, uint32_t* pdwLastTick
 // The bar counts kilobytes: its range rounded to the nearest, its position rounded down.
 inline int KilobytesRounded(uint32_t dwBytes) { return int((uint64_t(dwBytes) + 512) / 1024); }
 inline int KilobytesDown(uint32_t dwBytes) { return int(dwBytes / 1024); }
+
+// The download's waiting bar: two steps a second of the expected build time, held within int's
+// range (the wait seconds are whatever int the caller passed).
+int WaitingBarSteps(int nWaitSecs);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <map>
 
 #include "resources/resource.h"
@@ -133,4 +135,15 @@ TEST(ProgressStep, KilobyteScale) {
     EXPECT_EQ(KilobytesRounded(512), 1);
     EXPECT_EQ(KilobytesRounded(0xFFFFFFFFu), 4194304);
     EXPECT_EQ(KilobytesDown(2047), 1);
+}
+
+// Two steps a second, for any int the caller gave as wait seconds (2 * INT_MAX would overflow).
+TEST(ProgressStep, WaitingBarStepsStayInRange) {
+    struct Case {
+        int secs, steps;
+    };
+    for (const Case c : {Case{0, 0}, Case{180, 360}, Case{-5, -10}, Case{INT_MAX / 2, INT_MAX - 1},
+                         Case{INT_MAX / 2 + 1, INT_MAX}, Case{INT_MAX, INT_MAX}, Case{INT_MIN / 2, INT_MIN},
+                         Case{INT_MIN / 2 - 1, INT_MIN}, Case{INT_MIN, INT_MIN}})
+        EXPECT_EQ(WaitingBarSteps(c.secs), c.steps) << c.secs;
 }
