@@ -100,11 +100,17 @@ void CHttpFileDownloadDlg::ReadBody() {
         SetProgressPos(0);
         SetProgressRangeBytes(dwDeclared);
     }
+    // The HTTP length of the body, when the answer gives one: a connection that ends before it
+    // was cut off, with or without a declared file length.
+    DWORD dwHttpLength = 0, dwHttpLengthSize = sizeof(dwHttpLength);
+    const bool bHttpLengthKnown = HttpQueryInfoA(m_hRequest, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER,
+                                                 &dwHttpLength, &dwHttpLengthSize, nullptr) != FALSE;
 
     if (AbortCheck()) return;
     SetStatusTextId(IDS_DOWNLOADING);
     const DWORD dwStart = GetTickCount();
     DWORD dwLastTick = dwStart, dwLastDone = 0, dwConsumed = 0;
+    DWORD dwReceived = 0;  // body bytes as read, before clipping to the declared length
     int nLastPercent = 0;
     m_ctlAnimate.Stop();
     m_ctlAnimate.Open(IDR_AVI_TRANSFER);
@@ -152,12 +158,17 @@ void CHttpFileDownloadDlg::ReadBody() {
             return;
         }
         DWORD n = record.length;
-        // The connection ended (a short record or a read of nothing) before the declared length:
-        // the body was cut off. Stored as it is, it would be a partial file reported as complete.
-        if (bLengthKnown && !m_bAbort && n < kRecordSize && dwConsumed + n < dwDeclared) {
+        // The connection ended (a short record or a read of nothing) before the declared length
+        // or before the HTTP length: the body was cut off. Stored as it is, it would be a
+        // partial file reported as complete.
+        const bool bEnded = !m_bAbort && n < kRecordSize;
+        if (bEnded && ((bLengthKnown && dwConsumed + n < dwDeclared) ||
+                       (bHttpLengthKnown && dwReceived + n < dwHttpLength))) {
+            m_trace.Line("body cut off after %lu bytes", static_cast<unsigned long>(dwReceived + n));
             FailWithCode(IDS_DOWNLOAD_FAILED, ERROR_INTERNET_CONNECTION_RESET);
             return;
         }
+        dwReceived += n;
         if (record.status == RecordStatus::Ready) {
             if (bLengthKnown) n = ClipToDeclared(n, dwConsumed, dwDeclared);
             if (m_bAbort) {

@@ -100,9 +100,9 @@ const std::vector<FaultScenario>& Scenarios() {
         Download(G::Service, "CutAfterTheHeaders", "file_length=auto&cut_at=0").Box(ErrorBox(kCutShort)),
         Download(G::Service, "CutMidRecord", "file_length=auto&cut_at=2000").Box(ErrorBox(kCutShort)),
         Download(G::Service, "CutAtRecordBoundary", "file_length=auto&cut_at=3232").Box(ErrorBox(kCutShort)),
-        // Without a declared length a body cut at a record boundary cannot be told from a whole
-        // one: the first two records are stored as the download.
-        Download(G::Service, "CutWithoutLength", "cut_at=3232").Returns(1).StoresFirst(3200),
+        // Without a declared file length the HTTP length tells a body cut at a record boundary
+        // from a whole one.
+        Download(G::Service, "CutWithoutLength", "cut_at=3232").Box(ErrorBox(kCutShort)),
         Download(G::Service, "LongerByPartOfARecord", "file_length_delta=-16").Box(ErrorBoxStarting(kNotDecrypted)),
         Download(G::Service, "LongerByAWholeRecord", "file_length_delta=-208").Returns(1).StoresFirst(4800),
         Download(G::Service, "ShorterThanDeclared", "file_length_delta=%2B16").Box(ErrorBox(kCutShort)),
