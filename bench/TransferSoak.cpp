@@ -26,6 +26,7 @@
 #include "tests/front/ModuleConfig.h"
 #include "tests/front/VarnexLibrary.h"
 #include "tests/support/BoxWatcher.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
@@ -76,29 +77,10 @@ void PrintCounters(const char* label, const CProcessCounters& c) {
                 c.userObjects, c.workingSetKB);
 }
 
-std::string Bytes(size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    uint32_t x = 0x9E3779B9u ^ seed;
-    for (char& c : s) {
-        x = x * 1664525u + 1013904223u;
-        c = char(x >> 24);
-    }
-    return s;
-}
-
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     return bool(out);
-}
-
-std::string ServiceRootDir() {
-    const char* root = getenv("VX_SERVICE_ROOT");
-    std::string path = std::string("Z:") + (root ? root : "");
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path + "\\";
 }
 
 bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
@@ -127,7 +109,7 @@ public:
     ~CSoak() {
         for (const char* name : {"upload.bin", "slow-upload.bin"}) DeleteFileA((m_strDir + name).c_str());
         RemoveDirectoryA(m_strDir.c_str());
-        DeleteFileA((ServiceRootDir() + kServedName).c_str());
+        DeleteFileA((ServiceRootDir() + "\\" + kServedName).c_str());
     }
 
     bool Prepare() {
@@ -140,9 +122,9 @@ public:
             return false;
         }
         m_lib.XF_SetCallerHwnd(m_host.Handle());
-        return WriteFileBytes(ServiceRootDir() + kServedName, Bytes(kDownloadSize, 1)) &&
-               WriteFileBytes(m_strDir + "upload.bin", Bytes(kUploadSize, 2)) &&
-               WriteFileBytes(m_strDir + "slow-upload.bin", Bytes(kSlowUploadSize, 3));
+        return WriteFileBytes(ServiceRootDir() + "\\" + kServedName, SampleBytes(kDownloadSize, 1)) &&
+               WriteFileBytes(m_strDir + "upload.bin", SampleBytes(kUploadSize, 2)) &&
+               WriteFileBytes(m_strDir + "slow-upload.bin", SampleBytes(kSlowUploadSize, 3));
     }
 
     // Runs transfer n and says what was wrong with its outcome ("" when all was as expected).

@@ -33,21 +33,6 @@ std::string Base64(const std::string& bytes) {
     return out;
 }
 
-std::string UrlEncoded(const std::string& bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (isalnum(c) || c == '-' || c == '_' || c == '.') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 // Whole records, a short last record, an empty file and exact multiples of a record's plaintext.

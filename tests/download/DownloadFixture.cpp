@@ -1,9 +1,9 @@
 #include "tests/download/DownloadFixture.h"
 
-#include <cstdlib>
 #include <fstream>
 
 #include "front/GlobalState.h"
+#include "tests/support/TestName.h"
 
 namespace {
 
@@ -21,16 +21,6 @@ std::string Ansi(const std::wstring& w) {
     return s;
 }
 
-// The service's file folder as this (Wine) process sees it.
-std::string ServiceRootDir() {
-    const char* root = getenv("VX_SERVICE_ROOT");
-    std::string path = std::string("Z:") + (root ? root : "");
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
-
 }  // namespace
 
 void DownloadFixture::SetUp() {
@@ -41,8 +31,7 @@ void DownloadFixture::SetUp() {
     g_hSecApi = CL_InitAPI("tavel", "");
     g_hCms = CL_InitCMSHandle(g_hSecApi);
     ASSERT_NE(nullptr, g_hCms);
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_strTestPath = std::string("/dl/") + info->test_suite_name() + "." + info->name();
+    m_strTestPath = "/dl/" + TestName();
 }
 
 void DownloadFixture::TearDown() {
@@ -51,9 +40,7 @@ void DownloadFixture::TearDown() {
 }
 
 std::string DownloadFixture::ServeFile(const std::string& strBytes) {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name =
-        std::string("dl-") + info->test_suite_name() + "-" + info->name() + "-" + std::to_string(++m_nServed) + ".bin";
+    const std::string name = "dl-" + TestName() + "-" + std::to_string(++m_nServed) + ".bin";
     std::ofstream out(ServiceRootDir() + "\\" + name, std::ios::binary | std::ios::trunc);
     out.write(strBytes.data(), std::streamsize(strBytes.size()));
     EXPECT_TRUE(out.good()) << name;
@@ -82,18 +69,6 @@ std::unique_ptr<CTestDownloadDlg> DownloadFixture::MakeDialog(const std::string&
 std::string DownloadFixture::ScratchFile(const char* pszName) const { return Ansi(m_dir.Path(Wide(pszName))); }
 
 std::string DownloadFixture::ScratchFolder() const { return Ansi(m_dir.Path()) + "\\"; }
-
-std::string SampleBytes(size_t nSize, unsigned nSeed) {
-    std::string bytes(nSize, '\0');
-    uint32_t x = 2463534242u ^ nSeed;
-    for (char& c : bytes) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = char(x);
-    }
-    return bytes;
-}
 
 std::string ReadAnsiPath(const std::string& strPath) { return ReadWholeFile(Wide(strPath)); }
 

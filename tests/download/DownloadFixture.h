@@ -17,6 +17,7 @@
 #include "tests/broker/BrokerClient.h"
 #include "tests/front/ModuleConfig.h"
 #include "tests/support/BoxWatcher.h"
+#include "tests/support/TestData.h"
 
 // The download dialog with its members opened up and its bar changes recorded.
 class CTestDownloadDlg : public CHttpFileDownloadDlg {
@@ -80,8 +81,6 @@ protected:
     int m_nServed = 0;
 };
 
-// Bytes that make a recognisable file: byte i is a function of i and the seed.
-std::string SampleBytes(size_t nSize, unsigned nSeed = 1);
 // The whole content of a file named by an ANSI path; "<missing>" when it cannot be opened.
 std::string ReadAnsiPath(const std::string& strPath);
 bool AnsiPathExists(const std::string& strPath);

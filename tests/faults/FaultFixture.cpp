@@ -1,9 +1,7 @@
 #include "tests/faults/FaultFixture.h"
 
 #include <commctrl.h>
-#include <tlhelp32.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -12,6 +10,7 @@
 #include "ServiceClient.h"
 #include "host/support/LibraryDialogs.h"
 #include "tests/download/DialogAnswers.h"
+#include "tests/support/Processes.h"
 
 namespace {
 
@@ -35,45 +34,6 @@ std::wstring Wide(const std::string& ansi) {
     return w;
 }
 
-}  // namespace
-
-std::string UrlEncoded(const std::string& bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (isalnum(c) || c == '-' || c == '_' || c == '.') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-namespace {
-
-// Recognisable bytes: byte i is a function of i and the seed.
-std::string Sample(size_t size, unsigned seed) {
-    std::string s(size, '\0');
-    uint32_t x = 0x9E3779B9u ^ seed;
-    for (char& c : s) {
-        x = x * 1664525u + 1013904223u;
-        c = char(x >> 24);
-    }
-    return s;
-}
-
-std::string ServiceRootDir() {
-    const char* root = getenv("VX_SERVICE_ROOT");
-    std::string path = std::string("Z:") + (root ? root : "");
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
-
 std::string WorkFolder() {
     char windows[MAX_PATH] = {};
     GetWindowsDirectoryA(windows, MAX_PATH);
@@ -85,21 +45,6 @@ std::string FileNameOf(const std::string& path) { return path.substr(path.rfind(
 bool AnsiPathExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string ReadAnsiPath(const std::string& path) { return ReadWholeFile(Wide(path)); }
-
-void KillProcesses(const wchar_t* exeName) {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry)) {
-        if (_wcsicmp(entry.szExeFile, exeName) != 0) continue;
-        if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
-            TerminateProcess(p, 9);
-            WaitForSingleObject(p, 5000);
-            CloseHandle(p);
-        }
-    }
-    CloseHandle(snap);
-}
 
 // The broker's process ends; Wine's COM service forgets the dead server and starts afresh on the
 // next activation.
@@ -278,7 +223,7 @@ void FaultMatrix::TearDown() {
 }
 
 void FaultMatrix::ServeFile(const FaultScenario& s) {
-    m_strServed = Sample(s.upload ? 3000 : s.size, unsigned(s.name.size()));
+    m_strServed = SampleBytes(s.upload ? 3000 : s.size, unsigned(s.name.size()));
     m_strServedName = "faults-" + s.name + ".bin";
     std::ofstream out(ServiceRootDir() + "\\" + m_strServedName, std::ios::binary | std::ios::trunc);
     out.write(m_strServed.data(), std::streamsize(m_strServed.size()));
@@ -452,7 +397,7 @@ FaultMatrix::Call FaultMatrix::PrepareUpload(const FaultScenario& s, Seen& seen)
         // Through the long-path form: a path of MAX_PATH bytes or more is the library's to refuse,
         // not the test's.
         const std::wstring wide = L"\\\\?\\" + Wide(path);
-        WriteWholeFile(wide, Sample(s.size, 7));
+        WriteWholeFile(wide, SampleBytes(s.size, 7));
         EXPECT_TRUE(PathExists(wide)) << path;
         if (s.source == Source::Locked)
             m_lock.Reset(

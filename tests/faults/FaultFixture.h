@@ -18,6 +18,7 @@
 #include "tests/broker/BrokerClient.h"
 #include "tests/front/VarnexLibrary.h"
 #include "tests/support/BoxWatcher.h"
+#include "tests/support/TestData.h"
 
 // The window a box belongs to: the host's (boxes of the exports themselves), the transfer
 // dialog's, or none (the framework's box raised on a thread without windows).
@@ -155,9 +156,6 @@ ExpectedBox MakeBox(const std::wstring& caption, const std::wstring& text, BoxIc
 ExpectedBox Starting(ExpectedBox box);
 
 void PrintTo(const FaultScenario& scenario, std::ostream* os);
-
-// Bytes as a query value: everything but letters, digits and "-_." percent-encoded.
-std::string UrlEncoded(const std::string& bytes);
 
 // One scenario through the library, and the checks of what it left.
 class FaultMatrix : public ::testing::TestWithParam<FaultScenario> {

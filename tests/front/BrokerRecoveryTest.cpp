@@ -4,40 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "ServiceClient.h"
 #include "tests/front/VarnexLibrary.h"
 #include "tests/support/BoxWatcher.h"
+#include "tests/support/Processes.h"
 
 namespace {
 
-void KillProcesses(const wchar_t* exeName) {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry)) {
-        if (_wcsicmp(entry.szExeFile, exeName) != 0) continue;
-        if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
-            TerminateProcess(p, 9);
-            WaitForSingleObject(p, 5000);
-            CloseHandle(p);
-        }
-    }
-    CloseHandle(snap);
-}
-
 std::string ServedUrl(const std::string& bytes) {
-    const char* root = getenv("VX_SERVICE_ROOT");
-    std::string dir = std::string("Z:") + (root ? root : "");
-    for (char& c : dir) {
-        if (c == '/') c = '\\';
-    }
-    std::ofstream(dir + "\\broker-recovery.bin", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(ServiceRootDir() + "\\broker-recovery.bin", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     return ServiceHttpUrl() + "/recovery?file=broker-recovery.bin&records=1&file_length=auto";
 }
 

@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -16,22 +15,9 @@
 #include "tests/excelconv/ExcelTestSupport.h"
 #include "tests/front/VarnexLibrary.h"
 #include "tests/support/BoxWatcher.h"
+#include "tests/support/TestName.h"
 
 namespace {
-
-std::string ServiceRootDir() {
-    const char* root = getenv("VX_SERVICE_ROOT");
-    std::string path = std::string("Z:") + (root ? root : "");
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    return path;
-}
-
-std::string TestName() {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
 
 class DownloadExports : public ::testing::Test {
 protected:

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -55,15 +54,6 @@ HostRun RunHost(const std::vector<std::wstring>& args) {
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-std::wstring ServiceRootDir() {
-    const char* root = getenv("VX_SERVICE_ROOT");
-    std::wstring path = L"Z:" + Wide(root ? root : "");
-    for (wchar_t& c : path) {
-        if (c == L'/') c = L'\\';
-    }
-    return path;
-}
-
 TEST(HostProgram, HelpShowsAnExampleOfEveryCommandAndMistakesExitWithTwo) {
     const HostRun help = RunHost({L"--help"});
     EXPECT_EQ(help.exitCode, 0u) << help.output;
@@ -91,7 +81,7 @@ TEST(HostProgram, DownloadAnswersTheSaveAsDialogAndReportsTheOutcome) {
     CScratchDir dir;
     const std::string text = "첫째 줄\n둘째 줄\n\n끝";
     const std::wstring served = L"host-download.txt";
-    WriteWholeFile(ServiceRootDir() + L"\\" + served, text);
+    WriteWholeFile(Wide(ServiceRootDir()) + L"\\" + served, text);
     const std::wstring url = Wide(ServiceHttpsUrl()) + L"/host/download?file=host-download.txt&records=1&file_length=auto";
     const std::wstring target = dir.Path(L"받은 파일.txt");
 

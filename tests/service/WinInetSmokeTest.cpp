@@ -3,7 +3,6 @@
 // ground the transfer tests stand on.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <wincrypt.h>
 #include <wininet.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "ServiceClient.h"
 #include "mxshim.h"
+#include "tests/support/TestData.h"
 
 namespace {
 
@@ -150,30 +150,6 @@ TEST_F(WinInetService, CustomHeaderOf256BytesDoesNotFitTheClientBuffer)
     EXPECT_EQ(0u, error);
     EXPECT_EQ("", get.Custom("X-B", &error));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), error);
-}
-
-std::string Sha256Hex(const std::string& bytes)
-{
-    std::string hex;
-    HCRYPTPROV provider = 0;
-    if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
-        return hex;
-    HCRYPTHASH hash = 0;
-    BYTE digest[32];
-    DWORD size = sizeof digest;
-    if (CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash)) {
-        if (CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
-            CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0)) {
-            for (DWORD i = 0; i < size; ++i) {
-                char two[3];
-                wsprintfA(two, "%02x", digest[i]);
-                hex += two;
-            }
-        }
-        CryptDestroyHash(hash);
-    }
-    CryptReleaseContext(provider, 0);
-    return hex;
 }
 
 // The upload body as the client makes it: 1055-byte blocks, each encrypted on its own by the

@@ -3,27 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
+#include "tests/support/Processes.h"
 #include "tests/transfer/BrokerAccessFixture.h"
-
-namespace {
-
-void KillProcesses(const wchar_t* exeName) {
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry = {sizeof(entry)};
-    for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry)) {
-        if (_wcsicmp(entry.szExeFile, exeName) == 0) {
-            if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
-                TerminateProcess(p, 9);
-                WaitForSingleObject(p, 5000);
-                CloseHandle(p);
-            }
-        }
-    }
-    CloseHandle(snap);
-}
-}  // namespace
 
 TEST_F(BrokerAccessFixture, ABrokerThatDiesMidTransferGivesFalseAndTheHostLives) {
     const std::string path = Narrow(m_dir.Path(L"dying.bin"));

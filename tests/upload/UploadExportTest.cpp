@@ -5,15 +5,15 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <wincrypt.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "ServiceClient.h"
 #include "tests/broker/BrokerClient.h"
 #include "tests/front/VarnexLibrary.h"
 #include "tests/support/BoxWatcher.h"
+#include "tests/support/TestData.h"
+#include "tests/support/TestName.h"
 
 namespace {
 
@@ -25,56 +25,6 @@ std::string Ansi(const std::wstring& w) {
     std::string s(size_t(n), '\0');
     WideCharToMultiByte(CP_ACP, 0, w.c_str(), int(w.size()), &s[0], n, nullptr, nullptr);
     return s;
-}
-
-std::string UrlEncoded(const std::string& bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (isalnum(c)) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string Sha256Hex(const std::string& bytes) {
-    HCRYPTPROV prov = 0;
-    HCRYPTHASH hash = 0;
-    BYTE digest[32] = {};
-    DWORD length = sizeof(digest);
-    CryptAcquireContextW(&prov, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT);
-    CryptCreateHash(prov, CALG_SHA_256, 0, 0, &hash);
-    CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), DWORD(bytes.size()), 0);
-    CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0);
-    CryptDestroyHash(hash);
-    CryptReleaseContext(prov, 0);
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (BYTE b : digest) {
-        out += hex[b >> 4];
-        out += hex[b & 15];
-    }
-    return out;
-}
-
-std::string Bytes(size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    uint32_t x = 0x9E3779B9u ^ seed;
-    for (char& c : s) {
-        x = x * 1664525u + 1013904223u;
-        c = char(x >> 24);
-    }
-    return s;
-}
-
-std::string TestName() {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
 }
 
 std::wstring WorkFolder() {
@@ -137,7 +87,7 @@ TEST_F(UploadExport, WholeFilesArriveByteForByteWithTheAnnouncedLength) {
     for (const Case c : {Case{0, 0}, Case{100, 112}, Case{1055, 1056}, Case{1056, 1072}, Case{2110, 2112},
                          Case{5000, 5008}, Case{300000, 300288}}) {
         BoxWatcher watcher;
-        const std::string content = Bytes(c.size, unsigned(c.size));
+        const std::string content = SampleBytes(c.size, unsigned(c.size));
         const std::string path = Put(L"a.txt", content);
         EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url().c_str(), 0, 0, 0), 1) << c.size << "\n" << watcher.Describe();
         const CRecordedRequest r = LastUpload();
@@ -160,7 +110,7 @@ TEST_F(UploadExport, WholeFilesArriveByteForByteWithTheAnnouncedLength) {
 // Compressed: the archive made by the zip library arrives, unpacks to the selected file under its
 // CP949 name, and is removed from the archive folder afterwards. A compress flag of 2 is "N".
 TEST_F(UploadExport, CompressedUploadUnpacksToTheSameBytesAndTheArchiveGoes) {
-    const std::string content = Bytes(70000, 7) + std::string(50000, 'a');
+    const std::string content = SampleBytes(70000, 7) + std::string(50000, 'a');
     const std::string path = Put(L"한글 자료.txt", content);
     BoxWatcher watcher;
     ASSERT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url().c_str(), 1, 0, 0), 1) << watcher.Describe();
@@ -179,7 +129,7 @@ TEST_F(UploadExport, CompressedUploadUnpacksToTheSameBytesAndTheArchiveGoes) {
 // A check upload sends the first and last bytes only, named after the selected file, silently;
 // the extract goes after a success. Lengths that do not fit are refused before anything is read.
 TEST_F(UploadExport, CheckUploadSendsHeadAndTailOnly) {
-    const std::string content = Bytes(150, 3);
+    const std::string content = SampleBytes(150, 3);
     const std::string path = Put(L"check.bin", content);
     struct Case {
         int head, tail;
@@ -312,7 +262,7 @@ TEST_F(UploadExport, ServerCheckDisablesCancelAndACloseCancels) {
         int kilobytes;
     };
     for (const Case c : {Case{10240, 10}, Case{400, 0}}) {
-        const std::string path = Put(L"check-phase.bin", Bytes(c.size, 9));
+        const std::string path = Put(L"check-phase.bin", SampleBytes(c.size, 9));
         BoxWatcher watcher;
         BarState state;
         watcher.OnWindow(WindowWithCaption(kDialogCaption), [&](HWND dialog) { CloseDuringTheCheck(dialog, &state); });
@@ -346,7 +296,7 @@ void CancelOnceTheBodyMoves(HWND dialog) {
 TEST_F(UploadExport, CancelWhileSendingEndsQuietly) {
     // 1 MB read by the service in 4 KiB pieces 10 ms apart: the body takes seconds, not minutes,
     // even when the cancel comes late.
-    const std::string path = Put(L"slow.bin", Bytes(1024 * 1024, 5));
+    const std::string path = Put(L"slow.bin", SampleBytes(1024 * 1024, 5));
     BoxWatcher watcher;
     watcher.OnWindow(WindowWithCaption(kDialogCaption), CancelOnceTheBodyMoves);
     EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url("read_pause_ms=10").c_str(), 0, 0, 0), 0);
@@ -361,8 +311,8 @@ TEST_F(UploadExport, CancelWhileSendingEndsQuietly) {
 // service's late answer to it must not become the answer to the next request. Each round first
 // leaves a good connection to reuse, then cancels an upload on it, then uploads again.
 TEST_F(UploadExport, AfterACancelledUploadTheNextOneGetsItsOwnAnswer) {
-    const std::string small = Put(L"small.bin", Bytes(3000, 21));
-    const std::string slow = Put(L"slow.bin", Bytes(1024 * 1024, 22));
+    const std::string small = Put(L"small.bin", SampleBytes(3000, 21));
+    const std::string slow = Put(L"slow.bin", SampleBytes(1024 * 1024, 22));
     for (int round = 0; round < 3; ++round) {
         {
             BoxWatcher watcher;
@@ -385,7 +335,7 @@ TEST_F(UploadExport, AfterACancelledUploadTheNextOneGetsItsOwnAnswer) {
 // The diagnostic trace of an upload, and a trace file that cannot be written, which changes
 // nothing.
 TEST_F(UploadExport, TraceWritesTheStepsAndAnUnwritableOneChangesNothing) {
-    const std::string content = Bytes(5000, 11);
+    const std::string content = SampleBytes(5000, 11);
     const std::string path = Put(L"a.txt", content);
     const std::string tracePath = Ansi(m_dir.Path(L"trace.log"));
     for (const std::string& where : {tracePath, Ansi(m_dir.Path())}) {

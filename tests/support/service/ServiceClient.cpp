@@ -37,6 +37,16 @@ std::string ServiceHttpsUrl()
     return Env("VX_SERVICE_HTTPS");
 }
 
+std::string ServiceRootDir()
+{
+    std::string path = "Z:" + Env("VX_SERVICE_ROOT");
+    for (char& c : path) {
+        if (c == '/')
+            c = '\\';
+    }
+    return path;
+}
+
 bool ServiceRequest(const char* verb, const std::string& url, std::string& body, unsigned long* status)
 {
     URL_COMPONENTSA parts = {};

@@ -1,6 +1,6 @@
 #pragma once
-// What a Wine test needs to talk to the reference service: the base URLs that the ctest fixture
-// puts in the environment, and the service's request log read over plain HTTP.
+// What a Wine test needs to talk to the reference service: the base URLs and the file folder that
+// the ctest fixture puts in the environment, and the service's request log read over plain HTTP.
 #include <string>
 #include <vector>
 
@@ -10,6 +10,10 @@
 // with the service (vx_add_wine_test(... SERVICE)).
 std::string ServiceHttpUrl();
 std::string ServiceHttpsUrl();
+
+// The service's file folder (VX_SERVICE_ROOT, a Unix path) as this Wine process sees it: "Z:" and
+// backslashes, no trailing one.
+std::string ServiceRootDir();
 
 // A plain WinINet GET or POST of url (no cache); false when the request could not be made.
 bool ServiceRequest(const char* verb, const std::string& url, std::string& body,
