@@ -83,10 +83,6 @@ bool WriteFileBytes(const std::string& path, const std::string& bytes) {
     return bool(out);
 }
 
-bool StartsWith(const std::wstring& text, const std::wstring& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // Presses Cancel once the caption shows the first percent (the body is moving), or after 30 s.
 void CancelOnceMoving(HWND dialog) {
     for (int i = 0; i < 3000; ++i) {
@@ -170,6 +166,7 @@ private:
         switch (kind) {
             case Kind::Download:
             case Kind::CancelDownload:
+            case Kind::CancelUpload:
                 return boxes.empty() ? "" : "unexpected box";
             case Kind::Upload:
                 return boxes.size() == 1 && boxes[0].caption == L"업로드 완료" ? "" : "no single completion box";
@@ -177,11 +174,6 @@ private:
                 return boxes.size() == 1 && boxes[0].caption == L"에러" ? "" : "no single error box";
             case Kind::Refused:
                 return boxes.size() == 1 && boxes[0].text == FromAnsi(kRefusal) ? "" : "no single refusal box";
-            case Kind::CancelUpload:
-                // A cancel that breaks off a pending write is told as that write's failure.
-                return boxes.empty() || (boxes.size() == 1 && StartsWith(boxes[0].text, L"파일 업로드 실패하였습니다. ["))
-                           ? ""
-                           : "unexpected box";
         }
         return "";
     }

@@ -96,7 +96,9 @@ BOOL CUploadDlg::SendUploadBody(HINTERNET hRequest, DWORD dwSize) {
     if (!HttpSendRequestExA(hRequest, &buffers, nullptr, 0, 0)) {
         const DWORD error = GetLastError();
         m_ctlAnimate.Stop();
-        ShowErrorWithCode("Sends the Request to the Server Failed. [%ld]", error);
+        // A cancel closes the handles, and so fails the call it interrupts: that is the user's
+        // cancel, not a failure to tell them about.
+        if (!m_bAbort) ShowErrorWithCode("Sends the Request to the Server Failed. [%ld]", error);
         return FALSE;
     }
     if (m_bAbort) return FALSE;
@@ -110,8 +112,8 @@ BOOL CUploadDlg::SendUploadBody(HINTERNET hRequest, DWORD dwSize) {
     m_ctlFileName.SetWindowText(line);
     SetStatusText("파일을 암호화하여 업로드 중입니다...");
 
-    // Failure of a write, or a cancel before one: what the user sees is the same as for a
-    // single block.
+    // Failure of a write, or a cancel before or during one: what the user sees is the same as
+    // for a single block.
     auto reportPiece = [&](PieceResult result) {
         switch (result) {
             case PieceResult::Written: return TRUE;
@@ -123,7 +125,8 @@ BOOL CUploadDlg::SendUploadBody(HINTERNET hRequest, DWORD dwSize) {
             case PieceResult::Failed: {
                 const DWORD error = GetLastError();
                 m_ctlAnimate.Stop();
-                ShowErrorWithCode("파일 업로드 실패하였습니다. [%ld]", error);
+                // As for the request: a write that the user's cancel interrupted ends quietly.
+                if (!m_bAbort) ShowErrorWithCode("파일 업로드 실패하였습니다. [%ld]", error);
                 return FALSE;
             }
         }

@@ -33,6 +33,13 @@ bool IsFolderPicker(const WatchedWindow& w) {
     return IsOwnDialog(w) && FindWindowExW(w.hwnd, nullptr, L"SysTreeView32", nullptr) != nullptr;
 }
 
+bool IsTransferDialog(const WatchedWindow& w) {
+    if (!IsOwnDialog(w)) return false;
+    wchar_t barClass[64] = {};
+    GetClassNameW(GetDlgItem(w.hwnd, 201), barClass, 64);
+    return wcscmp(barClass, L"msctls_progress32") == 0;
+}
+
 bool IsOwnFileDialog(const WatchedWindow& w) {
     return IsOwnDialog(w) && (GetDlgItem(w.hwnd, kNameCombo) || GetDlgItem(w.hwnd, kNameEdit));
 }

@@ -13,6 +13,9 @@
 bool IsBrokerSaveAsDialog(const WatchedWindow& w);
 bool IsFolderPicker(const WatchedWindow& w);
 bool IsOwnFileDialog(const WatchedWindow& w);
+// A transfer dialog (download or upload), told by its progress bar: its caption turns into the
+// percentage once the body flows, possibly before a watcher first sees it.
+bool IsTransferDialog(const WatchedWindow& w);
 // The Save As dialog's question whether to replace a file that exists: a box of the broker's
 // process owned by its Save As dialog (answer IDYES to replace).
 bool IsBrokerReplaceQuestion(const WatchedWindow& w);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "host/support/LibraryDialogs.h"
 #include "platform/PlatformUtils.h"
 #include "tests/download/DialogAnswers.h"
 #include "tests/download/DownloadFixture.h"
@@ -16,7 +17,6 @@ namespace {
 
 using DownloadDialog = DownloadFixture;
 
-const std::wstring kDialogCaption = L"파일 암호화 다운로드";
 
 std::string Base64(const std::string& bytes) {
     static const char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -240,7 +240,7 @@ TEST_F(DownloadDialog, CancelInEitherPhaseEndsQuietly) {
     for (const Case& c : cases) {
         BoxWatcher watcher;
         const std::string prefix = m_strTestPath;
-        watcher.OnWindow(WindowWithCaption(kDialogCaption), [&](HWND dialog) {
+        watcher.OnWindow(IsTransferDialog, [&](HWND dialog) {
             for (int i = 0; i < 3000; ++i) {
                 wchar_t caption[256] = {};
                 GetWindowTextW(dialog, caption, 256);

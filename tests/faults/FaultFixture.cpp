@@ -118,15 +118,6 @@ bool WaitUntil(HWND dialog, const std::function<bool()>& reached) {
     return false;
 }
 
-// A transfer dialog of ours, told by its progress bar: its caption turns into the percentage
-// once the body flows.
-bool IsTransferDialog(const WatchedWindow& w) {
-    if (w.processId != GetCurrentProcessId() || w.className != L"#32770" || w.isMessageBox) return false;
-    wchar_t barClass[64] = {};
-    GetClassNameW(GetDlgItem(w.hwnd, 201), barClass, 64);
-    return wcscmp(barClass, PROGRESS_CLASSW) == 0;
-}
-
 // A location dialog: the broker's Save As or the folder picker.
 bool IsLocationDialog(const WatchedWindow& w) { return IsBrokerSaveAsDialog(w) || IsFolderPicker(w); }
 

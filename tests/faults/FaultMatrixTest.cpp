@@ -207,16 +207,9 @@ const std::vector<FaultScenario>& Scenarios() {
             .Size(kSlowBodySize)
             .At(Phase::Receiving, Act::Close)
             .MayKeepWholeRecords(),
-        // A cancel that interrupts a pending write is told as that write's failure.
-        Upload(G::Phases, "CancelWhileSending", kSlowReader)
-            .Size(kSlowUploadSize)
-            .Compress(1)
-            .At(Phase::Sending, Act::Cancel)
-            .Box(MaybeErrorBoxStarting(kUploadWriteFailed)),
-        Upload(G::Phases, "CloseWhileSending", kSlowReader)
-            .Size(kSlowUploadSize)
-            .At(Phase::Sending, Act::Close)
-            .Box(MaybeErrorBoxStarting(kUploadWriteFailed)),
+        // A cancel that interrupts a pending write ends as quietly as one between two writes.
+        Upload(G::Phases, "CancelWhileSending", kSlowReader).Size(kSlowUploadSize).Compress(1).At(Phase::Sending, Act::Cancel),
+        Upload(G::Phases, "CloseWhileSending", kSlowReader).Size(kSlowUploadSize).At(Phase::Sending, Act::Close),
         // Cancel is disabled while the service checks the file: the click does nothing.
         Upload(G::Phases, "CancelWhileChecking", kSlowCheck)
             .At(Phase::Checking, Act::Cancel)

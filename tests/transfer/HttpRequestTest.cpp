@@ -14,6 +14,7 @@
 
 #include "ServiceClient.h"
 #include "framework/Module.h"
+#include "host/support/LibraryDialogs.h"
 #include "tests/support/BoxWatcher.h"
 #include "tests/transfer/ProbeTransferDialog.h"
 
@@ -279,7 +280,7 @@ TEST(HttpRequest, CancelDuringASlowAnswerEndsSilently) {
     const std::string path = "/cancel/slow-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
     dlg.m_strURL = (ServiceHttpUrl() + path + "?delay_ms=1500").c_str();
     std::atomic<bool> received{false};
-    watcher.OnWindow(WindowWithCaption(L"파일 암호화 다운로드"), [path, &received](HWND h) {
+    watcher.OnWindow(IsTransferDialog, [path, &received](HWND h) {
         for (const DWORD start = GetTickCount(); !received && GetTickCount() - start < 60000; Sleep(10)) {
             received = !ServiceRequests(path).empty();
         }

@@ -4,12 +4,12 @@
 
 #include <windows.h>
 
+#include "host/support/LibraryDialogs.h"
 #include "tests/support/BoxWatcher.h"
 #include "tests/transfer/ProbeTransferDialog.h"
 
 namespace {
 
-const std::wstring kDialogCaption = L"파일 암호화 다운로드";
 
 // Blocks the worker until the dialog thread has handled everything sent before.
 void SyncWithDialog(CProbeTransferDlg& dlg) { SendMessageA(dlg.m_hWnd, WM_NULL, 0, 0); }
@@ -87,7 +87,7 @@ TEST(TransferDialog, CancelDisablesTheButtonAndEndsSilently) {
     enum class How { Button, Escape, CloseBox };
     for (How how : {How::Button, How::Escape, How::CloseBox}) {
         BoxWatcher watcher;
-        watcher.OnWindow(WindowWithCaption(kDialogCaption), [how](HWND h) {
+        watcher.OnWindow(IsTransferDialog, [how](HWND h) {
             switch (how) {
                 case How::Button: ClickButton(h, IDCANCEL); break;
                 case How::Escape: PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 0); break;
@@ -111,7 +111,7 @@ TEST(TransferDialog, CancelDisablesTheButtonAndEndsSilently) {
 
 TEST(TransferDialog, SuccessAfterCancelStillCancels) {
     BoxWatcher watcher;
-    watcher.OnWindow(WindowWithCaption(kDialogCaption), [](HWND h) { ClickButton(h, IDCANCEL); });
+    watcher.OnWindow(IsTransferDialog, [](HWND h) { ClickButton(h, IDCANCEL); });
     CProbeTransferDlg dlg;
     dlg.m_body = [](CProbeTransferDlg& d) {
         WaitForAbort(d);

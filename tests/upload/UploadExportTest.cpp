@@ -11,13 +11,13 @@
 #include "ServiceClient.h"
 #include "tests/broker/BrokerClient.h"
 #include "tests/front/VarnexLibrary.h"
+#include "host/support/LibraryDialogs.h"
 #include "tests/support/BoxWatcher.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestName.h"
 
 namespace {
 
-const std::wstring kDialogCaption = L"파일 암호화 업로드";
 const wchar_t kCheckingText[] = L"업로드한 파일의 오류를 체크하는 중입니다. 잠시만 기다리세요...";
 
 std::string Ansi(const std::wstring& w) {
@@ -209,7 +209,7 @@ TEST_F(UploadExport, SizeLimitAndUnopenableFiles) {
         DeleteFileW(file.c_str());
         if (c.size >= 0) MakeSizedFile(file, c.size);
         BoxWatcher watcher;
-        watcher.OnWindow(WindowWithCaption(kDialogCaption), [](HWND dialog) { ClickButton(dialog, IDCANCEL); });
+        watcher.OnWindow(IsTransferDialog, [](HWND dialog) { ClickButton(dialog, IDCANCEL); });
         EXPECT_EQ(m_lib.XF_SendEncFile(Ansi(file).c_str(), Url().c_str(), 0, 0, 0), 0) << c.size;
         const auto boxes = watcher.Boxes();
         if (c.box.empty()) {
@@ -265,8 +265,10 @@ TEST_F(UploadExport, ServerCheckDisablesCancelAndACloseCancels) {
         const std::string path = Put(L"check-phase.bin", SampleBytes(c.size, 9));
         BoxWatcher watcher;
         BarState state;
-        watcher.OnWindow(WindowWithCaption(kDialogCaption), [&](HWND dialog) { CloseDuringTheCheck(dialog, &state); });
-        EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url("check_ms=1500").c_str(), 0, 0, 0), 0) << c.size;
+        watcher.OnWindow(IsTransferDialog, [&](HWND dialog) { CloseDuringTheCheck(dialog, &state); });
+        // The check lasts long enough for a busy watcher to act inside it; the close ends the
+        // dialog at once.
+        EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url("check_ms=10000").c_str(), 0, 0, 0), 0) << c.size;
         EXPECT_TRUE(watcher.Boxes().empty()) << watcher.Describe();
         EXPECT_FALSE(state.cancelEnabled);
         EXPECT_EQ(state.totalLow, 0);
@@ -294,17 +296,14 @@ void CancelOnceTheBodyMoves(HWND dialog) {
 // Cancel while the body is being sent (the service reads slowly): no box, result 0, and the
 // service never sees a whole body.
 TEST_F(UploadExport, CancelWhileSendingEndsQuietly) {
-    // 1 MB read by the service in 4 KiB pieces 10 ms apart: the body takes seconds, not minutes,
-    // even when the cancel comes late.
+    // 1 MB read by the service in 4 KiB pieces 40 ms apart: the body takes about ten seconds, a
+    // window a busy watcher does not miss, and not minutes when the cancel comes late.
     const std::string path = Put(L"slow.bin", SampleBytes(1024 * 1024, 5));
     BoxWatcher watcher;
-    watcher.OnWindow(WindowWithCaption(kDialogCaption), CancelOnceTheBodyMoves);
-    EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url("read_pause_ms=10").c_str(), 0, 0, 0), 0);
-    // A cancel that interrupts a pending write is told as that write's failure; one between two
-    // writes is quiet.
-    const auto boxes = watcher.Boxes();
-    EXPECT_LE(boxes.size(), 1u) << watcher.Describe();
-    if (!boxes.empty()) EXPECT_EQ(boxes[0].text.rfind(L"파일 업로드 실패하였습니다. [", 0), 0u) << watcher.Describe();
+    watcher.OnWindow(IsTransferDialog, CancelOnceTheBodyMoves);
+    EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url("read_pause_ms=40").c_str(), 0, 0, 0), 0);
+    // Quiet also when the cancel interrupts a pending write (which then fails).
+    EXPECT_TRUE(watcher.Boxes().empty()) << watcher.Describe();
 }
 
 // The connection of a cancelled upload still owes the service the rest of its body, and the
@@ -320,8 +319,8 @@ TEST_F(UploadExport, AfterACancelledUploadTheNextOneGetsItsOwnAnswer) {
         }
         {
             BoxWatcher watcher;
-            watcher.OnWindow(WindowWithCaption(kDialogCaption), CancelOnceTheBodyMoves);
-            EXPECT_EQ(m_lib.XF_SendEncFile(slow.c_str(), Url("read_pause_ms=10").c_str(), 0, 0, 0), 0) << round;
+            watcher.OnWindow(IsTransferDialog, CancelOnceTheBodyMoves);
+            EXPECT_EQ(m_lib.XF_SendEncFile(slow.c_str(), Url("read_pause_ms=40").c_str(), 0, 0, 0), 0) << round;
         }
         BoxWatcher watcher;
         EXPECT_EQ(m_lib.XF_SendEncFile(small.c_str(), Url().c_str(), 0, 0, 0), 1) << round << watcher.Describe();
