@@ -4,7 +4,7 @@
 set -euo pipefail
 
 native_pkgs=(
-  cmake ninja-build g++ clang libclang-rt-14-dev googletest pkg-config
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev googletest pkg-config
   libcpp-httplib-dev libssl-dev openssl zlib1g-dev libbrotli-dev libminizip-dev
   libgcrypt20-dev libgpg-error-dev libksba-dev
   locales fonts-nanum xxd python3-xlrd unzip
