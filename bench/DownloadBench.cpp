@@ -56,7 +56,8 @@ bool BareDownload(const std::string& url, const std::string& path, const char* l
     CInternetHandle request(HttpOpenRequestA(connect, nullptr, parts.object.c_str(), "HTTP/1.1", nullptr, accept,
                                              INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
     if (!request || !HttpSendRequestA(request, nullptr, 0, nullptr, 0)) return false;
-    CKernelHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    CKernelHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     const LineEndMode mode = UsesLineWriter(lineEnd) ? LineEndModeOf(lineEnd) : LineEndMode::Unchanged;
     std::string converted;
     char block[kRecordSize];

@@ -4,7 +4,7 @@
 #include <string>
 
 struct CProcessCounters {
-    long handles = -1;       // -1: not countable here
+    long handles = -1;  // -1: not countable here
     long gdiObjects = -1;
     long userObjects = -1;
     long workingSetKB = -1;

@@ -1,9 +1,9 @@
 // The soak: one host process loads the real Varnex.dll and runs many transfers in a row against
 // the reference service - downloads and uploads, with a 404 every 7th, a cancel every 11th (a
 // download and an upload in turn, the dialog's Cancel pressed once the first percent shows) and a
-// refused upload every 13th, after two rounds of every kind. Each transfer's result and boxes are checked. The process's handle
-// count, GDI and USER objects and working set after the last transfer are compared with those
-// after the first ones (the warm-up: broker, security module, WinINet and the dialogs loaded).
+// refused upload every 13th, after two rounds of every kind. Each transfer's result and boxes are checked. The
+// process's handle count, GDI and USER objects and working set after the last transfer are compared with those after
+// the first ones (the warm-up: broker, security module, WinINet and the dialogs loaded).
 //
 // Usage: transfer_soak.exe [transfers (300)] [warm-up (20)]
 // Environment: VX_SERVICE_HTTP (the service's base URL), VX_SERVICE_ROOT (its file folder, Unix).
@@ -138,7 +138,7 @@ public:
                          });
         int result = -1;
         if (IsDownload(kind)) {
-            const char* query = kind == Kind::NotFound ? "&status=404"
+            const char* query = kind == Kind::NotFound         ? "&status=404"
                                 : kind == Kind::CancelDownload ? "&chunk=4096&pause_ms=20"
                                                                : "";
             result = m_lib.XF_getRemoteFileByLine((download + query).c_str(), "soak.bin", "", 11, -1, nullptr);
@@ -166,12 +166,10 @@ private:
         switch (kind) {
             case Kind::Download:
             case Kind::CancelDownload:
-            case Kind::CancelUpload:
-                return boxes.empty() ? "" : "unexpected box";
+            case Kind::CancelUpload: return boxes.empty() ? "" : "unexpected box";
             case Kind::Upload:
                 return boxes.size() == 1 && boxes[0].caption == L"업로드 완료" ? "" : "no single completion box";
-            case Kind::NotFound:
-                return boxes.size() == 1 && boxes[0].caption == L"에러" ? "" : "no single error box";
+            case Kind::NotFound: return boxes.size() == 1 && boxes[0].caption == L"에러" ? "" : "no single error box";
             case Kind::Refused:
                 return boxes.size() == 1 && boxes[0].text == FromAnsi(kRefusal) ? "" : "no single refusal box";
         }

@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
     const double seconds = Now() - t0;
 
     const double bytes = FileBytes(path);
-    std::printf("%s ok=%d bytes=%.0f seconds=%.3f mbps=%.2f captions=%u peak_ws=%lu\n", mode.c_str(), ok ? 1 : 0,
-                bytes, seconds, bytes / seconds / 1048576.0, captions, static_cast<unsigned long>(PeakWorkingSet()));
+    std::printf("%s ok=%d bytes=%.0f seconds=%.3f mbps=%.2f captions=%u peak_ws=%lu\n", mode.c_str(), ok ? 1 : 0, bytes,
+                seconds, bytes / seconds / 1048576.0, captions, static_cast<unsigned long>(PeakWorkingSet()));
     CL_FinishAPI(g_hSecApi);
     return ok ? 0 : 1;
 }

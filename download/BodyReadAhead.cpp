@@ -18,8 +18,10 @@ bool CBodyReadAhead::Read(char* pDest, uint32_t nWant, uint32_t* pGot) {
             return false;
         }
         const uint32_t took = m_now() - started;
-        if (took > kSlowReadMs) m_nReadSize = std::max(m_nReadSize / 2, kRecordSize);
-        else if (took < kQuickReadMs && got == m_nReadSize) m_nReadSize = std::min(m_nReadSize * 2, kMaxReadAhead);
+        if (took > kSlowReadMs)
+            m_nReadSize = std::max(m_nReadSize / 2, kRecordSize);
+        else if (took < kQuickReadMs && got == m_nReadSize)
+            m_nReadSize = std::min(m_nReadSize * 2, kMaxReadAhead);
         m_nPos = 0;
         m_nEnd = std::min(got, uint32_t(m_buffer.size()));
         if (m_nEnd == 0) return true;

@@ -53,7 +53,8 @@ void CHttpFileDownloadDlg::RunDownload() {
     // worker, so the broker's proxy serves it too) while the next piece is read and decrypted.
     m_trace.Line("save mode=%d path=%s line_end=%s", m_nSaveMode, m_strSavePath.GetString(), m_strLineEnd.GetString());
     m_pGatherer = std::make_unique<CWriteGatherer>(
-        kBrokerPieceSize, [this](const char* pData, size_t nLength) { return BrokerWrite(pData, DWORD(nLength)) != FALSE; },
+        kBrokerPieceSize,
+        [this](const char* pData, size_t nLength) { return BrokerWrite(pData, DWORD(nLength)) != FALSE; },
         [] { return std::make_shared<CComApartment>(COINIT_MULTITHREADED); });
     PlayAnimation();
 
@@ -162,8 +163,8 @@ void CHttpFileDownloadDlg::ReadBody() {
         // or before the HTTP length: the body was cut off. Stored as it is, it would be a
         // partial file reported as complete.
         const bool bEnded = !m_bAbort && n < kRecordSize;
-        if (bEnded && ((bLengthKnown && dwConsumed + n < dwDeclared) ||
-                       (bHttpLengthKnown && dwReceived + n < dwHttpLength))) {
+        if (bEnded &&
+            ((bLengthKnown && dwConsumed + n < dwDeclared) || (bHttpLengthKnown && dwReceived + n < dwHttpLength))) {
             m_trace.Line("body cut off after %lu bytes", static_cast<unsigned long>(dwReceived + n));
             FailWithCode(IDS_DOWNLOAD_FAILED, ERROR_INTERNET_CONNECTION_RESET);
             return;

@@ -103,8 +103,7 @@ bool CHttpFileDownloadDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
         case WM_DESTROY:
             if (CWinThread* thread = m_pWaitThread.exchange(nullptr)) WaitForThread(thread);
             break;  // the base joins the worker next
-        default:
-            break;
+        default: break;
     }
     return CHttpFileTransfer::OnWndMsg(message, wParam, lParam, pResult);
 }

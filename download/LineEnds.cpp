@@ -9,9 +9,7 @@ LineEndMode LineEndModeOf(const char* pszOption) {
     return LineEndMode::Unchanged;
 }
 
-bool UsesLineWriter(const char* pszOption) {
-    return pszOption && *pszOption && std::strcmp(pszOption, "LF") != 0;
-}
+bool UsesLineWriter(const char* pszOption) { return pszOption && *pszOption && std::strcmp(pszOption, "LF") != 0; }
 
 void AppendWithLineEnds(const char* pData, size_t nLength, LineEndMode mode, std::string& out) {
     if (mode == LineEndMode::Unchanged) {

@@ -11,9 +11,7 @@ char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 }  // namespace
 
-int CString::Compare(const char* psz) const {
-    return std::strcmp(m_s.c_str(), psz ? psz : "");
-}
+int CString::Compare(const char* psz) const { return std::strcmp(m_s.c_str(), psz ? psz : ""); }
 
 int CString::CompareNoCase(const char* psz) const {
     const unsigned char* a = reinterpret_cast<const unsigned char*>(m_s.c_str());

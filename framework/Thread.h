@@ -34,7 +34,8 @@ private:
 // Starts pfnThreadProc(pParam) on a new thread; with CREATE_SUSPENDED in dwCreateFlags it waits
 // for ResumeThread. Returns null when the thread cannot be created.
 CWinThread* AfxBeginThread(ThreadProcFn pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
-                           UINT nStackSize = 0, DWORD dwCreateFlags = 0, LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
+                           UINT nStackSize = 0, DWORD dwCreateFlags = 0,
+                           LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);
 
 // Waits without time limit for hThread to end while dispatching the messages that other threads
 // send to this one. A thread that owns windows joins this way: the thread it waits for may still

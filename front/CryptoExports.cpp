@@ -18,8 +18,8 @@ const char kVerifyFailed[] = "서명 검증을 실패하였습니다.";
 
 // What follows the fixed text of a failure message.
 enum class Tail {
-    None,          // the fixed text alone
-    ModuleText,    // the module's error text, even when it is empty
+    None,                // the fixed text alone
+    ModuleText,          // the module's error text, even when it is empty
     ModuleTextOrSilent,  // the module's error text; no box at all when it is empty
 };
 
@@ -78,8 +78,9 @@ int XF_SignData(const char* pszText, char** ppOut, int* pnOutLen) {
 
 int XFW_SignData(const char* pszText, char** ppOut, int* pnOutLen, char** ppSignerCert) {
     if (!pszText) return RefuseNullText(kSignFailed, Tail::ModuleTextOrSilent);
-    return Conclude(CLW_Sign(g_hCms, pszText, TextLength(pszText), ppOut, pnOutLen, ppSignerCert, CLW_SIGN_UTF16LE, 0, 0),
-                    kSignFailed, Tail::ModuleTextOrSilent);
+    return Conclude(
+        CLW_Sign(g_hCms, pszText, TextLength(pszText), ppOut, pnOutLen, ppSignerCert, CLW_SIGN_UTF16LE, 0, 0),
+        kSignFailed, Tail::ModuleTextOrSilent);
 }
 
 int XF_VerifySignature(const char* pSigned, int nLength, char** ppContent, int* pnContentLen) {

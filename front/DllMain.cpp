@@ -16,9 +16,7 @@ CVarnexApp theApp;
 // process ends, also after a FreeLibrary.
 BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID pReserved) {
     switch (dwReason) {
-        case DLL_PROCESS_ATTACH:
-            DisableThreadLibraryCalls(hInstance);
-            return theApp.InitInstance();
+        case DLL_PROCESS_ATTACH: DisableThreadLibraryCalls(hInstance); return theApp.InitInstance();
         case DLL_PROCESS_DETACH:
             theApp.ExitInstance();
             // The broker's global, destroyed after this, must not release its proxy: that
@@ -29,8 +27,7 @@ BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID pReserved) {
             g_pFileBroker.Detach();
             (void)pReserved;
             break;
-        default:
-            break;
+        default: break;
     }
     return TRUE;
 }

@@ -18,7 +18,9 @@ constexpr int kDefaultWait = -1;
 
 const char* TextOrEmpty(const char* psz) { return psz ? psz : ""; }
 
-void ShowCompletion(const char* pszText) { MessageBoxA(g_hCallerWnd, pszText, "다운로드 완료", MB_OK | MB_ICONINFORMATION); }
+void ShowCompletion(const char* pszText) {
+    MessageBoxA(g_hCallerWnd, pszText, "다운로드 완료", MB_OK | MB_ICONINFORMATION);
+}
 
 bool ShowsCompletion(int nSaveMode) { return nSaveMode == 0 || nSaveMode == 3; }
 

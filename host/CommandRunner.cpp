@@ -71,8 +71,10 @@ std::string Hex(const char* data, int length) {
 
 void AddDownloadAnswers(BoxWatcher& watcher, const HostCommand& command) {
     const std::wstring saveAs = FromAnsi(command.saveAs.c_str());
-    watcher.OnWindow(IsBrokerSaveAsDialog, [saveAs](HWND dialog) { TypeFileNameAndConfirm(dialog, saveAs); }, true);
-    watcher.OnWindow(IsBrokerReplaceQuestion, [](HWND box) { ClickButton(box, IDYES); }, true);
+    watcher.OnWindow(
+        IsBrokerSaveAsDialog, [saveAs](HWND dialog) { TypeFileNameAndConfirm(dialog, saveAs); }, true);
+    watcher.OnWindow(
+        IsBrokerReplaceQuestion, [](HWND box) { ClickButton(box, IDYES); }, true);
     const std::string pick = command.pick;
     watcher.OnWindow(IsFolderPicker, [pick](HWND picker) { SelectFolderAndPress(picker, pick, IDOK); });
 }
@@ -121,18 +123,12 @@ HostExit CCommandRunner::Run(const HostCommand& command) {
 
 HostExit CCommandRunner::Call(const HostCommand& command) {
     switch (command.kind) {
-        case HostCommandKind::Download:
-            return Download(command);
-        case HostCommandKind::Upload:
-            return Upload(command);
-        case HostCommandKind::SavedName:
-            return SavedName();
-        case HostCommandKind::SetInitPath:
-            return SetInitPath(command);
-        case HostCommandKind::LocalFileSelect:
-            return LocalFileSelect();
-        default:
-            return Crypto(command);
+        case HostCommandKind::Download: return Download(command);
+        case HostCommandKind::Upload: return Upload(command);
+        case HostCommandKind::SavedName: return SavedName();
+        case HostCommandKind::SetInitPath: return SetInitPath(command);
+        case HostCommandKind::LocalFileSelect: return LocalFileSelect();
+        default: return Crypto(command);
     }
 }
 
@@ -241,8 +237,7 @@ HostExit CCommandRunner::Crypto(const HostCommand& c) {
         case HostCommandKind::Verify:
             exit = Result("XF_VerifySignature", m_dll.XF_VerifySignature(bytes, length, out.Address(), &outLength));
             break;
-        default:
-            return Result("XF_PutOtherCert", m_dll.XF_PutOtherCert(bytes));
+        default: return Result("XF_PutOtherCert", m_dll.XF_PutOtherCert(bytes));
     }
     // A failed call may still hand a buffer back: it is released all the same, not shown.
     if (exit != kExitOk) return exit;

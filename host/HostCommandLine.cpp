@@ -18,12 +18,18 @@ struct CommandShape {
 };
 
 const CommandShape kCommands[] = {
-    {"download", Kind::Download, 2, 2},        {"upload", Kind::Upload, 2, 2},
-    {"decrypt", Kind::Decrypt, 0, 1},          {"encrypt", Kind::Encrypt, 0, 1},
-    {"encrypt-ex", Kind::EncryptEx, 0, 1},     {"envelop", Kind::Envelop, 0, 1},
-    {"sign", Kind::Sign, 0, 1},                {"sign-w", Kind::SignW, 0, 1},
-    {"verify", Kind::Verify, 0, 1},            {"put-cert", Kind::PutCert, 0, 1},
-    {"saved-name", Kind::SavedName, 0, 0},     {"set-init-path", Kind::SetInitPath, 0, 1},
+    {"download", Kind::Download, 2, 2},
+    {"upload", Kind::Upload, 2, 2},
+    {"decrypt", Kind::Decrypt, 0, 1},
+    {"encrypt", Kind::Encrypt, 0, 1},
+    {"encrypt-ex", Kind::EncryptEx, 0, 1},
+    {"envelop", Kind::Envelop, 0, 1},
+    {"sign", Kind::Sign, 0, 1},
+    {"sign-w", Kind::SignW, 0, 1},
+    {"verify", Kind::Verify, 0, 1},
+    {"put-cert", Kind::PutCert, 0, 1},
+    {"saved-name", Kind::SavedName, 0, 0},
+    {"set-init-path", Kind::SetInitPath, 0, 1},
     {"local-file-select", Kind::LocalFileSelect, 0, 0},
 };
 
@@ -36,10 +42,8 @@ bool IsCrypto(Kind kind) {
         case Kind::Sign:
         case Kind::SignW:
         case Kind::Verify:
-        case Kind::PutCert:
-            return true;
-        default:
-            return false;
+        case Kind::PutCert: return true;
+        default: return false;
     }
 }
 
@@ -57,8 +61,8 @@ bool ParseInt(const std::string& text, int& value) {
 bool ParseSnapCondition(const std::string& when, HostSnap& snap) {
     const size_t bar = when.rfind('|');
     snap.text = bar == std::string::npos ? when : when.substr(0, bar);
-    if (bar != std::string::npos && (!ParseInt(when.substr(bar + 1), snap.percent) || snap.percent < 0 ||
-                                     snap.percent > 100))
+    if (bar != std::string::npos &&
+        (!ParseInt(when.substr(bar + 1), snap.percent) || snap.percent < 0 || snap.percent > 100))
         return false;
     return !snap.text.empty();
 }
@@ -99,10 +103,14 @@ const std::vector<OptionShape>& Options() {
          }},
         {"--by", 1, Only({Kind::Download}),
          [](HostCommand& c, const std::vector<std::string>& v) {
-             if (v[0] == "file") c.by = DownloadExport::File;
-             else if (v[0] == "wait") c.by = DownloadExport::Wait;
-             else if (v[0] == "line") c.by = DownloadExport::Line;
-             else return "--by takes file, wait or line, not \"" + v[0] + "\"";
+             if (v[0] == "file")
+                 c.by = DownloadExport::File;
+             else if (v[0] == "wait")
+                 c.by = DownloadExport::Wait;
+             else if (v[0] == "line")
+                 c.by = DownloadExport::Line;
+             else
+                 return "--by takes file, wait or line, not \"" + v[0] + "\"";
              return std::string();
          }},
         {"--param", 1, Only({Kind::Download}),
@@ -158,7 +166,8 @@ const std::vector<OptionShape>& Options() {
         {"--snap", 2, [](Kind) { return true; },
          [](HostCommand& c, const std::vector<std::string>& v) {
              HostSnap snap;
-             if (!ParseSnapCondition(v[0], snap)) return "--snap takes TEXT or TEXT|PERCENT (0-100), not \"" + v[0] + "\"";
+             if (!ParseSnapCondition(v[0], snap))
+                 return "--snap takes TEXT or TEXT|PERCENT (0-100), not \"" + v[0] + "\"";
              snap.file = v[1];
              c.snaps.push_back(snap);
              return std::string();
@@ -181,8 +190,7 @@ std::string SettleDownloadExport(HostCommand& c, bool byGiven, bool waitGiven) {
 std::string CheckCommand(HostCommand& c, bool byGiven, bool waitGiven, bool answer) {
     if (IsCrypto(c.kind) && c.hasInFile == !c.operands.empty())
         return c.name + " takes its data either as an argument or with --in FILE";
-    if (c.kind == Kind::SetInitPath && c.clear == !c.operands.empty())
-        return "set-init-path takes a folder or --clear";
+    if (c.kind == Kind::SetInitPath && c.clear == !c.operands.empty()) return "set-init-path takes a folder or --clear";
     if (!answer && !(c.saveAs.empty() && c.pick.empty() && c.open.empty()))
         return "--save-as, --pick and --open answer a dialog: give --answer too";
     if (c.kind == Kind::Download) return SettleDownloadExport(c, byGiven, waitGiven);
@@ -220,7 +228,8 @@ bool ParseCommand(const std::vector<std::string>& words, bool answer, HostComman
             error = word + " needs " + std::to_string(option->values) + " value(s)";
             return false;
         }
-        const std::vector<std::string> values(words.begin() + long(i) + 1, words.begin() + long(i + 1 + option->values));
+        const std::vector<std::string> values(words.begin() + long(i) + 1,
+                                              words.begin() + long(i + 1 + option->values));
         error = option->apply(c, values);
         if (!error.empty()) return false;
         byGiven |= word == "--by";
@@ -228,9 +237,10 @@ bool ParseCommand(const std::vector<std::string>& words, bool answer, HostComman
         i += option->values;
     }
     if (c.operands.size() < known->minOperands || c.operands.size() > known->maxOperands) {
-        error = c.name + " takes " + std::to_string(known->minOperands) +
-                (known->maxOperands != known->minOperands ? " or " + std::to_string(known->maxOperands) : std::string()) +
-                " argument(s), not " + std::to_string(c.operands.size());
+        error =
+            c.name + " takes " + std::to_string(known->minOperands) +
+            (known->maxOperands != known->minOperands ? " or " + std::to_string(known->maxOperands) : std::string()) +
+            " argument(s), not " + std::to_string(c.operands.size());
         return false;
     }
     error = CheckCommand(c, byGiven, waitGiven, answer);

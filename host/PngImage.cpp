@@ -85,9 +85,9 @@ std::string EncodePng(int width, int height, const std::vector<uint8_t>& rgb) {
     std::string header;
     PutUint32(header, uint32_t(width));
     PutUint32(header, uint32_t(height));
-    header += char(8);                   // bits per sample or index
-    header += char(indexed ? 3 : 2);     // colour type: indexed or RGB
-    header += std::string(3, '\0');      // deflate, adaptive filters, no interlace
+    header += char(8);                // bits per sample or index
+    header += char(indexed ? 3 : 2);  // colour type: indexed or RGB
+    header += std::string(3, '\0');   // deflate, adaptive filters, no interlace
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
     PutChunk(png, "IHDR", header);

@@ -30,6 +30,5 @@ std::unique_ptr<CBodySource> MakeFileBody(const std::string& path);
 // records of the cipher's size and each is encrypted on its own. Record garbleRecord (counted
 // from 1; 0 for none) is sent as bytes of the same length that do not decrypt. nullptr when the
 // file cannot be opened.
-std::unique_ptr<CBodySource> MakeRecordFileBody(const std::string& path,
-                                                std::shared_ptr<CRecordCipher> cipher,
+std::unique_ptr<CBodySource> MakeRecordFileBody(const std::string& path, std::shared_ptr<CRecordCipher> cipher,
                                                 uint64_t garbleRecord = 0);

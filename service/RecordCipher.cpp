@@ -16,19 +16,15 @@ public:
     explicit CMxRecordCipher(const mxshim::CSessionKey& key) : m_key(key) {}
     size_t PlainRecordSize() const override { return kPlainRecord; }
     uint64_t CipherSize(size_t n) const override { return mxshim::EncryptedRecordLength(n); }
-    bool Encrypt(const char* plain, size_t n, std::string& cipher) override
-    {
+    bool Encrypt(const char* plain, size_t n, std::string& cipher) override {
         std::vector<uint8_t> out;
-        if (!mxshim::EncryptRecord(m_key, plain, n, out))
-            return false;
+        if (!mxshim::EncryptRecord(m_key, plain, n, out)) return false;
         cipher.assign(out.begin(), out.end());
         return true;
     }
-    bool Decrypt(const char* cipher, size_t n, std::string& plain, std::string& error) override
-    {
+    bool Decrypt(const char* cipher, size_t n, std::string& plain, std::string& error) override {
         std::vector<uint8_t> out;
-        if (!mxshim::DecryptRecord(m_key, cipher, n, out, &error))
-            return false;
+        if (!mxshim::DecryptRecord(m_key, cipher, n, out, &error)) return false;
         plain.assign(out.begin(), out.end());
         return true;
     }
@@ -39,11 +35,9 @@ private:
 
 }  // namespace
 
-std::shared_ptr<CRecordCipher> CreateRecordCipher(const std::string& configPath, std::string& error)
-{
+std::shared_ptr<CRecordCipher> CreateRecordCipher(const std::string& configPath, std::string& error) {
     mxshim::CMxConfig config;
-    if (!mxshim::InitCrypto(&error) || !mxshim::LoadConfig(configPath, config, &error))
-        return nullptr;
+    if (!mxshim::InitCrypto(&error) || !mxshim::LoadConfig(configPath, config, &error)) return nullptr;
     if (!config.m_bHasSessionKey) {
         error = configPath + " has no session key";
         return nullptr;
@@ -53,8 +47,7 @@ std::shared_ptr<CRecordCipher> CreateRecordCipher(const std::string& configPath,
 
 #else
 
-std::shared_ptr<CRecordCipher> CreateRecordCipher(const std::string&, std::string& error)
-{
+std::shared_ptr<CRecordCipher> CreateRecordCipher(const std::string&, std::string& error) {
     error = "this service was built without the security module stand-in";
     return nullptr;
 }

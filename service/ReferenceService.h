@@ -21,11 +21,9 @@ public:
 
 private:
     uint64_t Record(const httplib::Request& req, uint64_t bodyLength, const std::string& saved);
-    void Answer(const httplib::Request& req, httplib::Response& res, uint64_t seq,
-                CResponsePlan plan);
+    void Answer(const httplib::Request& req, httplib::Response& res, uint64_t seq, CResponsePlan plan);
     void OnGet(const httplib::Request& req, httplib::Response& res);
-    void OnPost(const httplib::Request& req, httplib::Response& res,
-                const httplib::ContentReader& reader);
+    void OnPost(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
 
     CServiceConfig m_config;
     CRequestLog m_log;

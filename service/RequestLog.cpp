@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-std::string JsonQuote(const std::string& bytes)
-{
+std::string JsonQuote(const std::string& bytes) {
     std::string out = "\"";
     for (unsigned char c : bytes) {
         if (c == '"' || c == '\\') {
@@ -24,8 +23,7 @@ std::string JsonQuote(const std::string& bytes)
 namespace {
 
 // [["name","value"],...]
-std::string JsonPairs(const std::vector<std::pair<std::string, std::string>>& pairs)
-{
+std::string JsonPairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
     std::string out = "[";
     for (size_t i = 0; i < pairs.size(); ++i) {
         out += i ? ",[" : "[";
@@ -36,36 +34,30 @@ std::string JsonPairs(const std::vector<std::pair<std::string, std::string>>& pa
 
 }  // namespace
 
-uint64_t CRequestLog::Add(CRequestRecord record)
-{
+uint64_t CRequestLog::Add(CRequestRecord record) {
     std::lock_guard<std::mutex> lock(m_mutex);
     record.nSeq = m_nNextSeq++;
     m_records.push_back(std::move(record));
     return m_records.back().nSeq;
 }
 
-void CRequestLog::Update(uint64_t seq, const std::function<void(CRequestRecord&)>& change)
-{
+void CRequestLog::Update(uint64_t seq, const std::function<void(CRequestRecord&)>& change) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = std::lower_bound(m_records.begin(), m_records.end(), seq,
                                [](const CRequestRecord& r, uint64_t s) { return r.nSeq < s; });
-    if (it != m_records.end() && it->nSeq == seq)
-        change(*it);
+    if (it != m_records.end() && it->nSeq == seq) change(*it);
 }
 
-void CRequestLog::Clear()
-{
+void CRequestLog::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_records.clear();
 }
 
-std::string CRequestLog::ToJsonLines(const std::string& prefix) const
-{
+std::string CRequestLog::ToJsonLines(const std::string& prefix) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::string out;
     for (const auto& r : m_records) {
-        if (r.strPath.compare(0, prefix.size(), prefix) != 0)
-            continue;
+        if (r.strPath.compare(0, prefix.size(), prefix) != 0) continue;
         out += "{\"seq\":" + std::to_string(r.nSeq);
         out += ",\"method\":" + JsonQuote(r.strMethod);
         out += ",\"target\":" + JsonQuote(r.strTarget);
@@ -78,8 +70,7 @@ std::string CRequestLog::ToJsonLines(const std::string& prefix) const
         out += ",\"body_length\":" + std::to_string(r.nBodyLength);
         if (r.bUpload) {
             out += ",\"upload\":true";
-            if (r.nAnnounced >= 0)
-                out += ",\"announced\":" + std::to_string(r.nAnnounced);
+            if (r.nAnnounced >= 0) out += ",\"announced\":" + std::to_string(r.nAnnounced);
             out += ",\"blocks\":" + std::to_string(r.nBlocks);
             out += std::string(",\"decrypt_ok\":") + (r.bDecryptOk ? "true" : "false");
             out += ",\"stored\":" + JsonPairs(r.stored);

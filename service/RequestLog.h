@@ -28,8 +28,8 @@ struct CRequestRecord {
     uint64_t nBlocks = 0;     // encrypted blocks received, a partial last one included
     bool bDecryptOk = false;
     std::vector<std::pair<std::string, std::string>> stored;  // path and SHA-256 of each kept file
-    std::string strVerdict;   // the service's own check of the upload
-    std::string strResult;    // "PEMU-Error-Code" as answered (before Base64), "" when none
+    std::string strVerdict;                                   // the service's own check of the upload
+    std::string strResult;  // "PEMU-Error-Code" as answered (before Base64), "" when none
 };
 
 class CRequestLog {

@@ -39,12 +39,12 @@ struct CResponsePlan {
     bool bNoAnswer = false;              // close the connection without a status line or header
     bool bSaveBody = false;              // keep a POST body in a file
     CPostPlan post;
-    std::string strError;                // the query itself is wrong: answer 400 with this
+    std::string strError;  // the query itself is wrong: answer 400 with this
 };
 
 struct CServiceConfig {
-    std::string strRootDir;  // files a test may ask for by name ("file=")
-    std::string strDataDir;  // where kept request bodies go
+    std::string strRootDir;                  // files a test may ask for by name ("file=")
+    std::string strDataDir;                  // where kept request bodies go
     std::shared_ptr<CRecordCipher> pCipher;  // for "records=1"; null: refused with 501
 };
 

@@ -12,34 +12,29 @@ namespace {
 struct CIdentity {
     X509* pCert = nullptr;
     EVP_PKEY* pKey = nullptr;
-    STACK_OF(X509)* pChain = nullptr;
+    STACK_OF(X509) * pChain = nullptr;
 };
 
 struct CIdentities {
     CIdentity local, other;
 };
 
-bool LoadIdentity(const std::string& certPath, const std::string& keyPath, CIdentity& id)
-{
+bool LoadIdentity(const std::string& certPath, const std::string& keyPath, CIdentity& id) {
     FILE* f = std::fopen(certPath.c_str(), "r");
-    if (!f)
-        return false;
+    if (!f) return false;
     id.pCert = PEM_read_X509(f, nullptr, nullptr, nullptr);
     id.pChain = sk_X509_new_null();
-    while (X509* extra = PEM_read_X509(f, nullptr, nullptr, nullptr))
-        sk_X509_push(id.pChain, extra);
+    while (X509* extra = PEM_read_X509(f, nullptr, nullptr, nullptr)) sk_X509_push(id.pChain, extra);
     ERR_clear_error();  // the loop ends on "no start line"
     std::fclose(f);
     f = std::fopen(keyPath.c_str(), "r");
-    if (!f)
-        return false;
+    if (!f) return false;
     id.pKey = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
     std::fclose(f);
     return id.pCert && id.pKey;
 }
 
-int ChooseCertificate(SSL* ssl, void* arg)
-{
+int ChooseCertificate(SSL* ssl, void* arg) {
     auto* ids = static_cast<CIdentities*>(arg);
     const char* name = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
     const bool local = !ids->other.pCert || (name && std::strcmp(name, "localhost") == 0);
@@ -49,17 +44,14 @@ int ChooseCertificate(SSL* ssl, void* arg)
 
 }  // namespace
 
-bool SetUpTlsContext(SSL_CTX& ctx, const CTlsFiles& files)
-{
+bool SetUpTlsContext(SSL_CTX& ctx, const CTlsFiles& files) {
     // Lives for the whole process, like the listener.
     static CIdentities s_ids;
     if (!LoadIdentity(files.strCert, files.strKey, s_ids.local)) {
-        std::fprintf(stderr, "varnex-service: cannot load %s / %s\n", files.strCert.c_str(),
-                     files.strKey.c_str());
+        std::fprintf(stderr, "varnex-service: cannot load %s / %s\n", files.strCert.c_str(), files.strKey.c_str());
         return false;
     }
-    if (!files.strOtherCert.empty() &&
-        !LoadIdentity(files.strOtherCert, files.strOtherKey, s_ids.other)) {
+    if (!files.strOtherCert.empty() && !LoadIdentity(files.strOtherCert, files.strOtherKey, s_ids.other)) {
         std::fprintf(stderr, "varnex-service: cannot load %s / %s\n", files.strOtherCert.c_str(),
                      files.strOtherKey.c_str());
         return false;

@@ -11,51 +11,41 @@ namespace {
 // The client reads the file in blocks of this many bytes and encrypts each on its own.
 const size_t kPlainBlock = 1055;
 
-bool PlainFileName(const std::string& name)
-{
+bool PlainFileName(const std::string& name) {
     return name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
 }  // namespace
 
-bool IsUploadPath(const std::string& path)
-{
-    return path == "/upload" || path.compare(0, 8, "/upload/") == 0;
-}
+bool IsUploadPath(const std::string& path) { return path == "/upload" || path.compare(0, 8, "/upload/") == 0; }
 
 CUploadReceiver::CUploadReceiver(std::shared_ptr<CRecordCipher> cipher, std::string folder)
-    : m_pCipher(std::move(cipher)), m_strFolder(std::move(folder))
-{
+    : m_pCipher(std::move(cipher)), m_strFolder(std::move(folder)) {
     m_nCipherBlock = m_pCipher ? static_cast<size_t>(m_pCipher->CipherSize(kPlainBlock)) : kPlainBlock + 1;
     m_strBlock.reserve(m_nCipherBlock);
     m_strPlainPath = m_strFolder + "/plaintext.part";
     m_plain.open(m_strPlainPath, std::ios::binary | std::ios::trunc);
 }
 
-void CUploadReceiver::Take(const char* data, size_t n)
-{
+void CUploadReceiver::Take(const char* data, size_t n) {
     while (n > 0) {
         const size_t take = std::min(n, m_nCipherBlock - m_strBlock.size());
         m_strBlock.append(data, take);
         data += take;
         n -= take;
-        if (m_strBlock.size() == m_nCipherBlock)
-            DecryptBlock();
+        if (m_strBlock.size() == m_nCipherBlock) DecryptBlock();
     }
 }
 
 // After the first failure later blocks are only counted: the first failure is the one reported.
-void CUploadReceiver::DecryptBlock()
-{
+void CUploadReceiver::DecryptBlock() {
     ++m_nBlocks;
-    if (m_strDecryptError.empty())
-        AppendPlaintext();
+    if (m_strDecryptError.empty()) AppendPlaintext();
     m_strBlock.clear();
 }
 
 // Decrypts the assembled block and appends its plaintext, or sets the decryption error.
-void CUploadReceiver::AppendPlaintext()
-{
+void CUploadReceiver::AppendPlaintext() {
     const std::string where = "block " + std::to_string(m_nBlocks) + ": ";
     if (!m_pCipher) {
         m_strDecryptError = "this service runs without the record cipher (--cipher-config)";
@@ -77,10 +67,8 @@ void CUploadReceiver::AppendPlaintext()
 }
 
 CUploadOutcome CUploadReceiver::Finish(int64_t announced, uint64_t received, const std::string& fileName,
-                                       const std::string& compress)
-{
-    if (!m_strBlock.empty())
-        DecryptBlock();
+                                       const std::string& compress) {
+    if (!m_strBlock.empty()) DecryptBlock();
     m_plain.close();
     CUploadOutcome outcome;
     outcome.nBlocks = m_nBlocks;
@@ -104,10 +92,10 @@ CUploadOutcome CUploadReceiver::Finish(int64_t announced, uint64_t received, con
 }
 
 // Names the plaintext after the file and unpacks an archive; sets the verdict.
-void CUploadReceiver::Keep(const std::string& name, const std::string& compress, CUploadOutcome& outcome)
-{
+void CUploadReceiver::Keep(const std::string& name, const std::string& compress, CUploadOutcome& outcome) {
     if (name.empty() || compress.empty()) {
-        outcome.strVerdict = std::string("[30]ERROR the request has no ") + (name.empty() ? "FILE_NAME" : "COMPRESS_YN");
+        outcome.strVerdict =
+            std::string("[30]ERROR the request has no ") + (name.empty() ? "FILE_NAME" : "COMPRESS_YN");
         return;
     }
     if (compress != "Y" && compress != "N") {

@@ -18,7 +18,7 @@ struct CUploadOutcome {
     uint64_t nBlocks = 0;     // encrypted blocks received, a partial last one included
     bool bDecryptOk = false;  // every block decrypted, each but the last to a full plaintext block
     std::vector<std::pair<std::string, std::string>> stored;  // path and SHA-256 (hex) of each file kept
-    std::string strVerdict;   // "[00] ..." when the upload checks out, else "[NN]ERROR reason"
+    std::string strVerdict;  // "[00] ..." when the upload checks out, else "[NN]ERROR reason"
 };
 
 // Takes an upload body as it arrives, decrypts it block by block into a file of its own folder
@@ -44,8 +44,8 @@ private:
     std::string m_strPlainPath;  // the plaintext while it arrives
     std::ofstream m_plain;
     CSha256 m_hash;
-    size_t m_nCipherBlock = 0;   // encrypted size of a full block
-    std::string m_strBlock;      // the block being assembled
+    size_t m_nCipherBlock = 0;  // encrypted size of a full block
+    std::string m_strBlock;     // the block being assembled
     uint64_t m_nBlocks = 0;
     uint64_t m_nPlainBytes = 0;
     bool m_bShortBlockSeen = false;

@@ -14,17 +14,13 @@ struct CZipCloser {
     void operator()(void* zip) const { unzClose(zip); }
 };
 
-bool SafeEntryName(const std::string& name)
-{
-    if (name.empty() || name[0] == '/')
-        return false;
+bool SafeEntryName(const std::string& name) {
+    if (name.empty() || name[0] == '/') return false;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
         start = end + 1;
     }
     return true;
@@ -32,8 +28,7 @@ bool SafeEntryName(const std::string& name)
 
 // The current entry into path; false with the reason in error.
 bool ExtractCurrent(unzFile zip, const std::string& name, const std::string& path, std::string& sha256,
-                    std::string& error)
-{
+                    std::string& error) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) {
         error = "cannot open the entry " + name;
         return false;
@@ -64,8 +59,7 @@ bool ExtractCurrent(unzFile zip, const std::string& name, const std::string& pat
 }  // namespace
 
 bool ExtractZip(const std::string& archivePath, const std::string& folder,
-                std::vector<std::pair<std::string, std::string>>& files, std::string& error)
-{
+                std::vector<std::pair<std::string, std::string>>& files, std::string& error) {
     std::unique_ptr<void, CZipCloser> zip(unzOpen64(archivePath.c_str()));
     if (!zip) {
         error = "not a zip archive";
@@ -95,8 +89,7 @@ bool ExtractZip(const std::string& archivePath, const std::string& folder,
         }
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         std::string sha256;
-        if (!ExtractCurrent(zip.get(), entry, path, sha256, error))
-            return false;
+        if (!ExtractCurrent(zip.get(), entry, path, sha256, error)) return false;
         files.emplace_back(path, sha256);
     }
     return true;

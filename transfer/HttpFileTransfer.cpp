@@ -135,11 +135,8 @@ bool CHttpFileTransfer::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
             OnClose();
             *pResult = 0;
             return true;
-        case WM_DESTROY:
-            OnDestroy();
-            break;  // and the default processing
-        default:
-            break;
+        case WM_DESTROY: OnDestroy(); break;  // and the default processing
+        default: break;
     }
     return CDialog::OnWndMsg(message, wParam, lParam, pResult);
 }
@@ -150,7 +147,10 @@ void CHttpFileTransfer::OnTransferDone(WPARAM wParam, LPARAM) {
     if (m_bDone) return;
     m_bDone = TRUE;
     const bool box = !m_bAbort && wParam != 0;
-    m_trace.Line("end %s%s broker_calls=%u%s%s%s", m_bAbort ? "cancelled" : wParam == 0 ? "ok" : "failed",
+    m_trace.Line("end %s%s broker_calls=%u%s%s%s",
+                 m_bAbort      ? "cancelled"
+                 : wParam == 0 ? "ok"
+                               : "failed",
                  m_bAbort && wParam != 0 ? " (failure after cancel)" : "", BrokerCalls(), box ? " box=\"" : "",
                  box ? m_strError.GetString() : "", box ? "\"" : "");
     if (m_pAnimate) m_pAnimate->Stop();

@@ -162,6 +162,7 @@ private:
     }
     std::atomic<unsigned> m_nBrokerCalls{0};
     std::atomic<bool> m_bBrokerGone{false};
+
 protected:
     // Holds m_csProgress for the scope. On the dialog's own thread it serves sent messages while
     // it waits: the worker holds the section while it sends to the bar, which this thread owns.

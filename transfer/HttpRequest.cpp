@@ -18,8 +18,8 @@ constexpr char kBase64Marker[] = "BASE64";
 // certificate whose name or date does not match is accepted. No request is ever cached.
 constexpr DWORD kGetFlagsPlain =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_PRAGMA_NOCACHE;
-constexpr DWORD kGetFlagsSecure =
-    kGetFlagsPlain | INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_CN_INVALID | INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
+constexpr DWORD kGetFlagsSecure = kGetFlagsPlain | INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_CN_INVALID |
+                                  INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
 static_assert(kGetFlagsPlain == 0x84400100, "GET flags");
 static_assert(kGetFlagsSecure == 0x84C03100, "secure GET flags");
 
@@ -87,8 +87,8 @@ BOOL CHttpFileTransfer::SendRequest() {
 
 BOOL CHttpFileTransfer::OpenPostRequest() {
     // The upload's request carries no secure flag, whatever the port, and no callbacks.
-    m_hRequest = HttpOpenRequestA(m_hConnect, "POST", m_strObject, nullptr, nullptr, nullptr,
-                                  INTERNET_FLAG_NO_CACHE_WRITE, 0);
+    m_hRequest =
+        HttpOpenRequestA(m_hConnect, "POST", m_strObject, nullptr, nullptr, nullptr, INTERNET_FLAG_NO_CACHE_WRITE, 0);
     if (!m_hRequest) {
         FailWithCode(IDS_BAD_HTTP_STATUS, GetLastError());
         return FALSE;
@@ -150,12 +150,14 @@ void CHttpFileTransfer::ForgetIdleConnections() {
 
 void CALLBACK CHttpFileTransfer::StatusCallback(HINTERNET hInternet, DWORD_PTR dwContext, DWORD dwStatus, LPVOID pInfo,
                                                 DWORD dwInfoLength) {
-    if (dwContext) reinterpret_cast<CHttpFileTransfer*>(dwContext)->OnStatusCallback(hInternet, dwStatus, pInfo, dwInfoLength);
+    if (dwContext)
+        reinterpret_cast<CHttpFileTransfer*>(dwContext)->OnStatusCallback(hInternet, dwStatus, pInfo, dwInfoLength);
 }
 
 void CHttpFileTransfer::OnStatusCallback(HINTERNET, DWORD dwStatus, LPVOID pInfo, DWORD dwInfoLength) {
     auto infoText = [&] {
-        return pInfo ? CString(static_cast<const char*>(pInfo), int(strnlen(static_cast<const char*>(pInfo), dwInfoLength)))
+        return pInfo ? CString(static_cast<const char*>(pInfo),
+                               int(strnlen(static_cast<const char*>(pInfo), dwInfoLength)))
                      : CString();
     };
     switch (dwStatus) {

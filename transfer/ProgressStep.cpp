@@ -7,8 +7,8 @@ constexpr uint32_t kRefreshIntervalMs = 1000;
 }
 
 ProgressChange ComputeProgressChange(uint32_t dwStartTick, uint32_t* pdwLastTick, uint32_t dwDone,
-                                     uint32_t* pdwLastDone, int* pnLastPercent, bool bTotalKnown,
-                                     uint32_t dwTotal, uint32_t dwNow) {
+                                     uint32_t* pdwLastDone, int* pnLastPercent, bool bTotalKnown, uint32_t dwTotal,
+                                     uint32_t dwNow) {
     ProgressChange change;
     if (bTotalKnown) {
         const int percent = dwTotal == 0 ? 100 : int(double(dwDone) * 100.0 / double(dwTotal));

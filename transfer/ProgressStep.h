@@ -14,10 +14,10 @@ struct ProgressBookkeeping {
 };
 
 struct ProgressChange {
-    bool setPercent = false;   // bar and caption: only when the whole percentage changes
+    bool setPercent = false;  // bar and caption: only when the whole percentage changes
     int percent = 0;
-    bool showRate = false;     // at most about once a second, and always on the last block
-    double rate = 0.0;         // bytes per millisecond over the interval since the last refresh
+    bool showRate = false;  // at most about once a second, and always on the last block
+    double rate = 0.0;      // bytes per millisecond over the interval since the last refresh
     bool showTimeLeft = false;
     uint32_t secondsLeft = 0;
 };
@@ -26,8 +26,8 @@ struct ProgressChange {
 // dwNow. Updates the bookkeeping. A refresh within the same tick as the previous one shows no
 // rate (the interval is 0); a total of 0 counts as complete.
 ProgressChange ComputeProgressChange(uint32_t dwStartTick, uint32_t* pdwLastTick, uint32_t dwDone,
-                                     uint32_t* pdwLastDone, int* pnLastPercent, bool bTotalKnown,
-                                     uint32_t dwTotal, uint32_t dwNow);
+                                     uint32_t* pdwLastDone, int* pnLastPercent, bool bTotalKnown, uint32_t dwTotal,
+                                     uint32_t dwNow);
 
 // The bar counts kilobytes: its range rounded to the nearest, its position rounded down.
 inline int KilobytesRounded(uint32_t dwBytes) { return int((uint64_t(dwBytes) + 512) / 1024); }

@@ -31,8 +31,8 @@ void CTransferTrace::Line(const char* pszFormat, ...) {
                 m_pszKind, text.GetString());
     // Opened per line with append access: lines of the worker and the dialog thread (and of
     // other processes) never overwrite each other, and nothing stays open between steps.
-    CKernelHandle file(CreateFileA(m_strPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    CKernelHandle file(CreateFileA(m_strPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return;
     DWORD written = 0;
     WriteFile(file, line.GetString(), DWORD(line.GetLength()), &written, nullptr);

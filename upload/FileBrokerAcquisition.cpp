@@ -9,9 +9,7 @@
 
 namespace {
 
-void ShowCreationFailure(const char* pszText) {
-    MessageBoxA(g_hCallerWnd, pszText, "오류", MB_OK | MB_ICONWARNING);
-}
+void ShowCreationFailure(const char* pszText) { MessageBoxA(g_hCallerWnd, pszText, "오류", MB_OK | MB_ICONWARNING); }
 
 // {A520A1A4-1780-4FF6-BD18-167343C5AF16}
 const GUID kLocalAppDataLow = {0xA520A1A4, 0x1780, 0x4FF6, {0xBD, 0x18, 0x16, 0x73, 0x43, 0xC5, 0xAF, 0x16}};

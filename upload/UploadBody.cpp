@@ -158,7 +158,8 @@ BOOL CUploadDlg::SendUploadBody(HINTERNET hRequest, DWORD dwSize) {
             ++blocks;
         }
         const bool last = n < kUploadBlockSize;
-        if (last && !piece.empty() && !reportPiece(WritePiece(hRequest, piece.data(), DWORD(piece.size())))) return FALSE;
+        if (last && !piece.empty() && !reportPiece(WritePiece(hRequest, piece.data(), DWORD(piece.size()))))
+            return FALSE;
         if (m_bAbort) {
             EndUploadRequest(hRequest);
             return FALSE;

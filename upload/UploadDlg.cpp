@@ -113,8 +113,7 @@ bool CUploadDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* p
             m_fileSend.Close();
             if (CWinThread* thread = m_pWaitThread.exchange(nullptr)) WaitForThread(thread);
             break;  // the base joins the worker next
-        default:
-            break;
+        default: break;
     }
     return CHttpFileTransfer::OnWndMsg(message, wParam, lParam, pResult);
 }

@@ -53,8 +53,8 @@ BOOL MakeCheckDataFile(HANDLE hSource, int nHead, int nTail, char* pszExtractPat
     }
     const CString path = GetWorkTempDir() + kCheckFileName;
     lstrcpynA(pszExtractPath, path, MAX_PATH);
-    CKernelHandle extract(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
+    CKernelHandle extract(
+        CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!extract.IsValid()) {
         ShowError("파일 체크에 실패하였습니다.");
         return FALSE;
@@ -156,7 +156,8 @@ extern "C" int XF_SendEncFile(const char* pszPath, const char* pszURL, int nComp
     CreateDirectoryTree(GetWorkTempDir());
     const CString description = RequestDescription(GetFileNameFromPath(path).str(), nCompress == 1).c_str();
 
-    if (!IsCheckUpload(nHead, nTail)) return SendFileWithDialog(path, url, nCompress, nHead, nTail, description) ? 1 : 0;
+    if (!IsCheckUpload(nHead, nTail))
+        return SendFileWithDialog(path, url, nCompress, nHead, nTail, description) ? 1 : 0;
 
     char extractPath[MAX_PATH] = {};
     {

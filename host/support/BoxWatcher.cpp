@@ -271,7 +271,8 @@ void BoxWatcher::Handle(HWND hwnd) {
         }
         if (seen) seen(w);
         if (w.answer)
-            PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(w.answer, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, w.answer)));
+            PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(w.answer, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(hwnd, w.answer)));
         m_changed.notify_all();
         return;
     }

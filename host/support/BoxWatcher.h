@@ -28,7 +28,7 @@ struct WatchedWindow {
     std::wstring text;  // the message of a message box
     BoxIcon icon = BoxIcon::None;
     std::vector<int> buttons;  // the answer buttons a message box shows (IDOK, IDCANCEL, IDYES ...), by id
-    int answer = 0;     // the button a message box was answered with (0: left to a person)
+    int answer = 0;            // the button a message box was answered with (0: left to a person)
 };
 
 // The buttons of a box with MB_OK.

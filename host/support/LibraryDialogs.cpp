@@ -20,12 +20,14 @@ DWORD ProcessOf(HWND hwnd) {
 }  // namespace
 
 bool IsBrokerSaveAsDialog(const WatchedWindow& w) {
-    return w.className == L"#32770" && w.processId != GetCurrentProcessId() && ProcessOf(w.owner) == GetCurrentProcessId();
+    return w.className == L"#32770" && w.processId != GetCurrentProcessId() &&
+           ProcessOf(w.owner) == GetCurrentProcessId();
 }
 
 bool IsBrokerReplaceQuestion(const WatchedWindow& w) {
     return w.className == L"#32770" && w.processId != GetCurrentProcessId() && ProcessOf(w.owner) == w.processId &&
-           ProcessOf(GetWindow(w.owner, GW_OWNER)) == GetCurrentProcessId() && IsWindowVisible(GetDlgItem(w.hwnd, IDYES));
+           ProcessOf(GetWindow(w.owner, GW_OWNER)) == GetCurrentProcessId() &&
+           IsWindowVisible(GetDlgItem(w.hwnd, IDYES));
 }
 
 // The picker shows the folders as a tree; the library's own dialogs have none.

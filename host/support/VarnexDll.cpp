@@ -7,7 +7,7 @@ CVarnexDll::CVarnexDll(const std::string& path) {
         return;
     }
     bool all = true;
-#define VX_RESOLVE(name)                                                                                     \
+#define VX_RESOLVE(name)                                                                                \
     name = reinterpret_cast<decltype(name)>(reinterpret_cast<void*>(GetProcAddress(m_hModule, #name))); \
     all = all && name != nullptr;
     VX_RESOLVE(XF_SetCallerHwnd)

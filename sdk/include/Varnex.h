@@ -35,19 +35,19 @@ extern "C" {
 #endif
 
 /* Save modes of the download exports. */
-#define XF_SAVE_ASK 0             /* the Save As dialog; a name ending in "xls" becomes an Excel file */
-#define XF_SAVE_PICK_FOLDER 1     /* a folder picker, starting at the preferred folder */
-#define XF_SAVE_LAST_FOLDER 2     /* no question: the folder of the previous download (any other value too) */
+#define XF_SAVE_ASK 0              /* the Save As dialog; a name ending in "xls" becomes an Excel file */
+#define XF_SAVE_PICK_FOLDER 1      /* a folder picker, starting at the preferred folder */
+#define XF_SAVE_LAST_FOLDER 2      /* no question: the folder of the previous download (any other value too) */
 #define XF_SAVE_LAST_FOLDER_TELL 3 /* as 2, then the completion message */
-#define XF_SAVE_WORK_FOLDER 11    /* no question: the library's work folder {Windows}\Temp\tavel_temp\ */
+#define XF_SAVE_WORK_FOLDER 11     /* no question: the library's work folder {Windows}\Temp\tavel_temp\ */
 
 /* Wait seconds: the length of the waiting bar while the service builds the file. */
-#define XF_WAIT_DEFAULT (-1)      /* 180 seconds */
+#define XF_WAIT_DEFAULT (-1) /* 180 seconds */
 
 /* Line-end options of XF_getRemoteFileByLine (NULL or "" equal "LF"). */
-#define XF_LINE_END_LF "LF"       /* the text as sent */
-#define XF_LINE_END_CRLF "CRLF"   /* every line feed becomes CR LF */
-#define XF_LINE_END_NONE "NONE"   /* line feeds are dropped */
+#define XF_LINE_END_LF "LF"     /* the text as sent */
+#define XF_LINE_END_CRLF "CRLF" /* every line feed becomes CR LF */
+#define XF_LINE_END_NONE "NONE" /* line feeds are dropped */
 
 /* Room for any path the library writes into a host buffer: a path below MAX_PATH characters,
  * each at most two bytes in CP949, and the terminator. */

@@ -20,14 +20,12 @@
 
 /* The library's boxes need an owner. A real host passes its main window; this console
  * program makes a hidden one on the thread that will call the exports. */
-static HWND CreateOwnerWindow(void)
-{
-    return CreateWindowExA(0, "STATIC", "Varnex sample host", WS_POPUP, 0, 0, 0, 0, NULL, NULL,
-                           GetModuleHandleA(NULL), NULL);
+static HWND CreateOwnerWindow(void) {
+    return CreateWindowExA(0, "STATIC", "Varnex sample host", WS_POPUP, 0, 0, 0, 0, NULL, NULL, GetModuleHandleA(NULL),
+                           NULL);
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     char saved[XF_PATH_BUFFER_SIZE];
     HWND owner;
     int mode = XF_SAVE_WORK_FOLDER;

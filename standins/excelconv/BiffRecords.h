@@ -51,8 +51,7 @@ private:
 
 // Appends one record (header and data) to the stream. The data must fit one record.
 void AppendRecord(std::vector<uint8_t>& stream, uint16_t nType, const uint8_t* pData, size_t nLength);
-inline void AppendRecord(std::vector<uint8_t>& stream, uint16_t nType, const CRecordData& data)
-{
+inline void AppendRecord(std::vector<uint8_t>& stream, uint16_t nType, const CRecordData& data) {
     AppendRecord(stream, nType, data.Bytes().data(), data.Size());
 }
 

@@ -10,8 +10,7 @@ namespace {
 
 // The reason for a step that the broker did not do; the path comes last, so a text clipped to
 // the caller's buffer loses the end of the path.
-std::string StepError(const char* pszStep, HRESULT hr, const char* pszPath)
-{
+std::string StepError(const char* pszStep, HRESULT hr, const char* pszPath) {
     char szHead[160];
     if (hr == S_FALSE)
         std::snprintf(szHead, sizeof(szHead), "파일 브로커가 엑셀 파일 %s를 거부했습니다: ", pszStep);
@@ -22,26 +21,22 @@ std::string StepError(const char* pszStep, HRESULT hr, const char* pszPath)
 }
 
 // VT_ARRAY | VT_UI1 holding the next nLength bytes of the file from nOffset.
-HRESULT ReadPiece(ILockBytes* pBytes, ULONGLONG nOffset, ULONG nLength, CVariantValue* pData)
-{
+HRESULT ReadPiece(ILockBytes* pBytes, ULONGLONG nOffset, ULONG nLength, CVariantValue* pData) {
     pData->Clear();
     SAFEARRAY* psa = SafeArrayCreateVector(VT_UI1, 0, nLength);
-    if (psa == nullptr)
-        return E_OUTOFMEMORY;
+    if (psa == nullptr) return E_OUTOFMEMORY;
     // The VARIANT owns the array from here on.
     V_VT(pData) = VT_ARRAY | VT_UI1;
     V_ARRAY(pData) = psa;
     void* pv = nullptr;
     HRESULT hr = SafeArrayAccessData(psa, &pv);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) return hr;
     ULARGE_INTEGER offset;
     offset.QuadPart = nOffset;
     ULONG nRead = 0;
     hr = pBytes->ReadAt(offset, pv, nLength, &nRead);
     SafeArrayUnaccessData(psa);
-    if (SUCCEEDED(hr) && nRead != nLength)
-        hr = STG_E_READFAULT;
+    if (SUCCEEDED(hr) && nRead != nLength) hr = STG_E_READFAULT;
     return hr;
 }
 
@@ -51,8 +46,7 @@ bool Refused(HRESULT hr) { return hr == S_FALSE || FAILED(hr); }
 }  // namespace
 
 bool WriteThroughBroker(IFileBroker* pBroker, const char* pszPath, ILockBytes* pBytes, ULONGLONG nSize,
-                        std::string* pError)
-{
+                        std::string* pError) {
     CBstrText path = CBstrText::FromAnsi(pszPath, static_cast<int>(std::strlen(pszPath)));
     if (static_cast<BSTR>(path) == nullptr) {
         *pError = StepError("열기", E_OUTOFMEMORY, pszPath);
@@ -75,8 +69,7 @@ bool WriteThroughBroker(IFileBroker* pBroker, const char* pszPath, ILockBytes* p
             *pError = WorkbookFileError(hr);
         } else {
             hr = pBroker->FileWrite(&handle, &data, static_cast<long>(nLength));
-            if (Refused(hr))
-                *pError = StepError("쓰기", hr, pszPath);
+            if (Refused(hr)) *pError = StepError("쓰기", hr, pszPath);
         }
         if (Refused(hr)) {
             // A partly written workbook is of no use: take it away again.

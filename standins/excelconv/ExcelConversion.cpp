@@ -14,12 +14,10 @@ constexpr UINT kTextCodePage = 949;
 
 // CP949 cell text to UTF-16. Bytes that are not CP949 become the code page's default character
 // rather than failing the whole file.
-bool DecodeCp949(std::string_view bytes, std::u16string* pText)
-{
+bool DecodeCp949(std::string_view bytes, std::u16string* pText) {
     const int nBytes = static_cast<int>(bytes.size());
     const int nChars = MultiByteToWideChar(kTextCodePage, 0, bytes.data(), nBytes, nullptr, 0);
-    if (nChars <= 0)
-        return false;
+    if (nChars <= 0) return false;
     pText->resize(static_cast<size_t>(nChars));
     // char16_t and wchar_t are both UTF-16 code units here.
     return MultiByteToWideChar(kTextCodePage, 0, bytes.data(), nBytes, reinterpret_cast<wchar_t*>(&(*pText)[0]),
@@ -28,8 +26,7 @@ bool DecodeCp949(std::string_view bytes, std::u16string* pText)
 
 }  // namespace
 
-bool ConvertTextToExcel(IUnknown* pBroker, const char* pszTextPath, const char* pszExcelPath, std::string* pError)
-{
+bool ConvertTextToExcel(IUnknown* pBroker, const char* pszTextPath, const char* pszExcelPath, std::string* pError) {
     if (pBroker == nullptr) {
         *pError = "파일 브로커가 없어 엑셀 파일을 만들 수 없습니다.";
         return false;
@@ -42,14 +39,14 @@ bool ConvertTextToExcel(IUnknown* pBroker, const char* pszTextPath, const char* 
     const HRESULT hr = pBroker->QueryInterface(IID_IFileBroker, broker.OutVoid());
     if (FAILED(hr)) {
         char szText[96];
-        std::snprintf(szText, sizeof(szText), "파일 브로커를 사용할 수 없습니다 [0x%08lX]", static_cast<unsigned long>(hr));
+        std::snprintf(szText, sizeof(szText), "파일 브로커를 사용할 수 없습니다 [0x%08lX]",
+                      static_cast<unsigned long>(hr));
         *pError = szText;
         return false;
     }
 
     std::string text;
-    if (!ReadTextFile(pszTextPath, &text, pError))
-        return false;
+    if (!ReadTextFile(pszTextPath, &text, pError)) return false;
 
     CWorkbookBuilder builder;
     const CTabTextResult sheet = ReadTabText(text, DecodeCp949, builder);
@@ -63,8 +60,7 @@ bool ConvertTextToExcel(IUnknown* pBroker, const char* pszTextPath, const char* 
     ULONGLONG nSize = 0;
     {
         const CWorkbookStream stream = builder.Finish(sheet.nRows, sheet.nColumns);
-        if (!MakeWorkbookFile(stream, file, &nSize, pError))
-            return false;
+        if (!MakeWorkbookFile(stream, file, &nSize, pError)) return false;
     }
     return WriteThroughBroker(broker, pszExcelPath, file, nSize, pError);
 }

@@ -15,8 +15,7 @@ namespace {
 CCriticalSectionOwner g_csLastError;
 std::string g_strLastError;
 
-void KeepLastError(const std::string& text)
-{
+void KeepLastError(const std::string& text) {
     const std::string clipped = ClipCp949(text, kMaxErrorTextBytes);
     CSectionLock lock(g_csLastError);
     g_strLastError = clipped;
@@ -24,8 +23,7 @@ void KeepLastError(const std::string& text)
 
 }  // namespace
 
-extern "C" int __cdecl ConvertToExcelFile(IUnknown* pBroker, const char* pszTextPath, const char* pszExcelPath)
-{
+extern "C" int __cdecl ConvertToExcelFile(IUnknown* pBroker, const char* pszTextPath, const char* pszExcelPath) {
     std::string strError;
     bool bDone = false;
     // No exception may reach the caller, which knows only 1 and 0.
@@ -44,10 +42,8 @@ extern "C" int __cdecl ConvertToExcelFile(IUnknown* pBroker, const char* pszText
     return bDone ? 1 : 0;
 }
 
-extern "C" void __cdecl ME_GetLastError(char* pszBuffer)
-{
-    if (pszBuffer == nullptr)
-        return;
+extern "C" void __cdecl ME_GetLastError(char* pszBuffer) {
+    if (pszBuffer == nullptr) return;
     CSectionLock lock(g_csLastError);
     std::memcpy(pszBuffer, g_strLastError.c_str(), g_strLastError.size() + 1);
 }

@@ -7,8 +7,8 @@
 namespace {
 
 constexpr uint8_t kUtf16Chars = 0x01;
-constexpr size_t kStringHeader = 3;     // character count and flags
-constexpr uint32_t kMinBucket = 8;      // strings per EXTSST entry
+constexpr size_t kStringHeader = 3;  // character count and flags
+constexpr uint32_t kMinBucket = 8;   // strings per EXTSST entry
 constexpr uint32_t kMaxBuckets = 128;
 
 // Writes SST data into consecutive records: a string's header never straddles two records, and
@@ -23,22 +23,18 @@ public:
     uint32_t StreamOffset() const { return static_cast<uint32_t>(m_stream.size() + 4 + m_data.Size()); }
     uint16_t RecordOffset() const { return static_cast<uint16_t>(4 + m_data.Size()); }
 
-    void NextRecord()
-    {
+    void NextRecord() {
         biff::AppendRecord(m_stream, m_bFirst ? biff::kSst : biff::kContinue, m_data);
         m_bFirst = false;
         m_data = biff::CRecordData();
     }
 
     // Moves on to a new record unless the header and the first character fit in this one.
-    void MakeRoomFor(const std::u16string& text)
-    {
-        if (Room() < kStringHeader + (text.empty() ? 0 : 2))
-            NextRecord();
+    void MakeRoomFor(const std::u16string& text) {
+        if (Room() < kStringHeader + (text.empty() ? 0 : 2)) NextRecord();
     }
 
-    void String(const std::u16string& text)
-    {
+    void String(const std::u16string& text) {
         MakeRoomFor(text);
         m_data.U16(static_cast<uint16_t>(text.size())).U8(kUtf16Chars);
         size_t nDone = 0;
@@ -63,17 +59,14 @@ private:
 
 }  // namespace
 
-uint32_t CSharedStrings::Use(const std::u16string& text)
-{
+uint32_t CSharedStrings::Use(const std::u16string& text) {
     ++m_nUses;
     const auto inserted = m_indexOf.emplace(text, static_cast<uint32_t>(m_texts.size()));
-    if (inserted.second)
-        m_texts.push_back(&inserted.first->first);
+    if (inserted.second) m_texts.push_back(&inserted.first->first);
     return inserted.first->second;
 }
 
-void CSharedStrings::AppendTo(std::vector<uint8_t>& stream) const
-{
+void CSharedStrings::AppendTo(std::vector<uint8_t>& stream) const {
     const uint32_t nBucket = std::max(kMinBucket, (UniqueCount() + kMaxBuckets - 1) / kMaxBuckets);
     biff::CRecordData index;
     index.U16(static_cast<uint16_t>(nBucket));

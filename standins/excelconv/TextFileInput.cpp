@@ -7,8 +7,7 @@
 
 namespace {
 
-std::string FileError(const char* pszWhat, DWORD dwError, const char* pszPath)
-{
+std::string FileError(const char* pszWhat, DWORD dwError, const char* pszPath) {
     // The path comes last: a text clipped to the caller's buffer loses the end of the path.
     char szHead[128];
     std::snprintf(szHead, sizeof(szHead), "%s [%lu]: ", pszWhat, static_cast<unsigned long>(dwError));
@@ -17,10 +16,9 @@ std::string FileError(const char* pszWhat, DWORD dwError, const char* pszPath)
 
 }  // namespace
 
-bool ReadTextFile(const char* pszPath, std::string* pBytes, std::string* pError)
-{
-    CKernelHandle hFile(CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+bool ReadTextFile(const char* pszPath, std::string* pBytes, std::string* pError) {
+    CKernelHandle hFile(CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!hFile.IsValid()) {
         *pError = FileError("텍스트 파일을 열 수 없습니다", GetLastError(), pszPath);
         return false;
@@ -43,8 +41,7 @@ bool ReadTextFile(const char* pszPath, std::string* pBytes, std::string* pError)
             *pError = FileError("텍스트 파일을 읽지 못했습니다", GetLastError(), pszPath);
             return false;
         }
-        if (dwRead == 0)
-            break;  // the file got shorter while being read
+        if (dwRead == 0) break;  // the file got shorter while being read
         nDone += dwRead;
     }
     pBytes->resize(nDone);

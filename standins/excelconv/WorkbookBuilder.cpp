@@ -15,15 +15,13 @@ constexpr uint16_t kCellFormat = 15;  // the first cell XF after the 15 style XF
 constexpr int kStyleFormats = 15;
 constexpr int kFonts = 5;  // readers expect indexes 0-3 and 5; index 4 does not exist
 
-void AppendBof(std::vector<uint8_t>& stream, uint16_t nSubstream)
-{
+void AppendBof(std::vector<uint8_t>& stream, uint16_t nSubstream) {
     biff::CRecordData data;
     data.U16(kBiff8).U16(nSubstream).U16(0x0DBB).U16(0x07CC).U32(0).U32(0x00000006);
     biff::AppendRecord(stream, biff::kBof, data);
 }
 
-void AppendFonts(std::vector<uint8_t>& stream)
-{
+void AppendFonts(std::vector<uint8_t>& stream) {
     for (int i = 0; i < kFonts; ++i) {
         biff::CRecordData data;
         // 10 points (in twentieths), no attributes, automatic colour, normal weight.
@@ -32,21 +30,18 @@ void AppendFonts(std::vector<uint8_t>& stream)
     }
 }
 
-void AppendXf(std::vector<uint8_t>& stream, uint16_t nFont, uint16_t nFlags, uint8_t nUsedAttributes)
-{
+void AppendXf(std::vector<uint8_t>& stream, uint16_t nFont, uint16_t nFlags, uint8_t nUsedAttributes) {
     biff::CRecordData data;
     // Number format 0 ("General"), bottom-aligned, no borders, no fill, default pattern colours.
     data.U16(nFont).U16(0).U16(nFlags).U8(0x20).U8(0).U8(0).U8(nUsedAttributes).U32(0).U32(0).U16(0x20C0);
     biff::AppendRecord(stream, biff::kXf, data);
 }
 
-void AppendFormats(std::vector<uint8_t>& stream)
-{
+void AppendFormats(std::vector<uint8_t>& stream) {
     constexpr uint16_t kStyleXf = 0xFFF5;  // a locked style with no parent
     constexpr uint16_t kCellXf = 0x0001;   // a locked cell format based on style 0
     AppendXf(stream, 0, kStyleXf, 0x00);
-    for (int i = 1; i < kStyleFormats; ++i)
-        AppendXf(stream, i <= 2 ? 1 : i <= 4 ? 2 : 0, kStyleXf, 0xF4);
+    for (int i = 1; i < kStyleFormats; ++i) AppendXf(stream, i <= 2 ? 1 : i <= 4 ? 2 : 0, kStyleXf, 0xF4);
     AppendXf(stream, 0, kCellXf, 0x00);
 
     biff::CRecordData style;
@@ -57,8 +52,7 @@ void AppendFormats(std::vector<uint8_t>& stream)
 }  // namespace
 
 void CWorkbookBuilder::AppendCell(uint16_t nType, uint32_t nRow, uint32_t nCol, const uint8_t* pValue,
-                                  size_t nValueLength)
-{
+                                  size_t nValueLength) {
     // Cells are the bulk of the stream: built in place, without a record object per cell.
     uint8_t data[14];
     const uint16_t fields[3] = {static_cast<uint16_t>(nRow), static_cast<uint16_t>(nCol), kCellFormat};
@@ -70,8 +64,7 @@ void CWorkbookBuilder::AppendCell(uint16_t nType, uint32_t nRow, uint32_t nCol, 
     biff::AppendRecord(m_cells, nType, data, 6 + nValueLength);
 }
 
-void CWorkbookBuilder::Number(uint32_t nRow, uint32_t nCol, double dValue)
-{
+void CWorkbookBuilder::Number(uint32_t nRow, uint32_t nCol, double dValue) {
     uint32_t nRk = 0;
     if (EncodeRk(dValue, &nRk)) {
         const uint8_t value[4] = {static_cast<uint8_t>(nRk), static_cast<uint8_t>(nRk >> 8),
@@ -84,16 +77,14 @@ void CWorkbookBuilder::Number(uint32_t nRow, uint32_t nCol, double dValue)
     AppendCell(biff::kNumber, nRow, nCol, value.Bytes().data(), value.Size());
 }
 
-void CWorkbookBuilder::Text(uint32_t nRow, uint32_t nCol, const std::u16string& text)
-{
+void CWorkbookBuilder::Text(uint32_t nRow, uint32_t nCol, const std::u16string& text) {
     const uint32_t nIndex = m_strings.Use(text);
     const uint8_t value[4] = {static_cast<uint8_t>(nIndex), static_cast<uint8_t>(nIndex >> 8),
                               static_cast<uint8_t>(nIndex >> 16), static_cast<uint8_t>(nIndex >> 24)};
     AppendCell(biff::kLabelSst, nRow, nCol, value, sizeof(value));
 }
 
-CWorkbookStream CWorkbookBuilder::Finish(uint32_t nRows, uint32_t nCols)
-{
+CWorkbookStream CWorkbookBuilder::Finish(uint32_t nRows, uint32_t nCols) {
     CWorkbookStream stream;
     std::vector<uint8_t>& head = stream.head;
 

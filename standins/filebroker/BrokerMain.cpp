@@ -16,17 +16,14 @@ namespace {
 
 enum class EBrokerCommand { Serve, Register, Unregister, Unknown };
 
-EBrokerCommand ParseCommand()
-{
+EBrokerCommand ParseCommand() {
     int nArgs = 0;
     LPWSTR* ppszArgs = CommandLineToArgvW(GetCommandLineW(), &nArgs);
-    if (ppszArgs == nullptr)
-        return EBrokerCommand::Unknown;
+    if (ppszArgs == nullptr) return EBrokerCommand::Unknown;
     EBrokerCommand command = EBrokerCommand::Serve;
     for (int i = 1; i < nArgs; ++i) {
         const wchar_t* pszArg = ppszArgs[i];
-        if (pszArg[0] == L'/' || pszArg[0] == L'-')
-            ++pszArg;
+        if (pszArg[0] == L'/' || pszArg[0] == L'-') ++pszArg;
         if (lstrcmpiW(pszArg, L"RegServer") == 0)
             command = EBrokerCommand::Register;
         else if (lstrcmpiW(pszArg, L"UnregServer") == 0)
@@ -38,26 +35,19 @@ EBrokerCommand ParseCommand()
     return command;
 }
 
-int RunRegistration(HRESULT (*pfnRegistration)())
-{
+int RunRegistration(HRESULT (*pfnRegistration)()) {
     const CComApartment com(COINIT_APARTMENTTHREADED);
-    if (FAILED(com.Result()))
-        return 1;
+    if (FAILED(com.Result())) return 1;
     return SUCCEEDED(pfnRegistration()) ? 0 : 1;
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
-{
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     switch (ParseCommand()) {
-    case EBrokerCommand::Serve:
-        return RunBrokerServer();
-    case EBrokerCommand::Register:
-        return RunRegistration(RegisterBrokerServer);
-    case EBrokerCommand::Unregister:
-        return RunRegistration(UnregisterBrokerServer);
-    default:
-        return 2;
+        case EBrokerCommand::Serve: return RunBrokerServer();
+        case EBrokerCommand::Register: return RunRegistration(RegisterBrokerServer);
+        case EBrokerCommand::Unregister: return RunRegistration(UnregisterBrokerServer);
+        default: return 2;
     }
 }

@@ -13,8 +13,7 @@
 namespace {
 
 // "<ext> 파일 (*.<ext>)" and "모든 파일 (*.*)", as the NUL-separated filter list.
-std::string BuildFilter(const std::string& strExt)
-{
+std::string BuildFilter(const std::string& strExt) {
     std::string strFilter;
     if (!strExt.empty()) {
         const std::string strPattern = "*." + strExt;
@@ -30,12 +29,10 @@ std::string BuildFilter(const std::string& strExt)
     return strFilter;  // the final NUL of the list is the string's own terminator
 }
 
-bool ShowDialog(HWND hwndOwner, const std::string& strName, const std::string& strExt,
-                std::string* pstrPath, std::string* pstrFileName)
-{
+bool ShowDialog(HWND hwndOwner, const std::string& strName, const std::string& strExt, std::string* pstrPath,
+                std::string* pstrFileName) {
     char szFile[MAX_PATH] = {};
-    if (strName.size() >= sizeof(szFile))
-        return false;
+    if (strName.size() >= sizeof(szFile)) return false;
     strName.copy(szFile, strName.size());
     const std::string strFilter = BuildFilter(strExt);
 
@@ -47,12 +44,9 @@ bool ShowDialog(HWND hwndOwner, const std::string& strName, const std::string& s
     ofn.lpstrFile = szFile;
     ofn.nMaxFile = sizeof(szFile);
     ofn.lpstrDefExt = strExt.empty() ? nullptr : strExt.c_str();
-    ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                OFN_NOCHANGEDIR;
-    if (!GetSaveFileNameA(&ofn))
-        return false;
-    if (ofn.nFileOffset == 0 || ofn.nFileOffset >= lstrlenA(szFile))
-        return false;
+    ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameA(&ofn)) return false;
+    if (ofn.nFileOffset == 0 || ofn.nFileOffset >= lstrlenA(szFile)) return false;
     *pstrPath = szFile;
     *pstrFileName = szFile + ofn.nFileOffset;
     return true;
@@ -78,15 +72,13 @@ struct CSaveAsRequest {
 // about sixty dialogs.
 class CSaveAsDialogThread {
 public:
-    static CSaveAsDialogThread& Instance()
-    {
+    static CSaveAsDialogThread& Instance() {
         static CSaveAsDialogThread* s_pThread = new CSaveAsDialogThread;  // lives as long as the process
         return *s_pThread;
     }
 
     // Queues the request and waits until the dialog thread has answered it.
-    void Run(CSaveAsRequest& request)
-    {
+    void Run(CSaveAsRequest& request) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_queue.push_back(&request);
         SetEvent(m_hQueued);
@@ -94,23 +86,19 @@ public:
     }
 
 private:
-    CSaveAsDialogThread() : m_hQueued(CreateEventW(nullptr, FALSE, FALSE, nullptr))
-    {
+    CSaveAsDialogThread() : m_hQueued(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
         std::thread([this]() { Serve(); }).detach();
     }
 
-    CSaveAsRequest* NextRequest()
-    {
+    CSaveAsRequest* NextRequest() {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_queue.empty())
-            return nullptr;
+        if (m_queue.empty()) return nullptr;
         CSaveAsRequest* pRequest = m_queue.front();
         m_queue.pop_front();
         return pRequest;
     }
 
-    void Serve()
-    {
+    void Serve() {
         const CComApartment com(COINIT_APARTMENTTHREADED);
         for (;;) {
             if (CSaveAsRequest* pRequest = NextRequest()) {
@@ -144,9 +132,8 @@ private:
 
 }  // namespace
 
-bool RunSaveAsDialog(HWND hwndOwner, const std::string& strName, const std::string& strExt,
-                     std::string* pstrPath, std::string* pstrFileName)
-{
+bool RunSaveAsDialog(HWND hwndOwner, const std::string& strName, const std::string& strExt, std::string* pstrPath,
+                     std::string* pstrFileName) {
     CSaveAsRequest request{hwndOwner, strName, strExt, pstrPath, pstrFileName};
     CSaveAsDialogThread::Instance().Run(request);
     return request.bChosen;

@@ -10,5 +10,5 @@
 // name part of it (the path ends with the name), both ANSI; false when cancelled or failed.
 // The dialogs run one after the other on one thread of their own, a single-threaded apartment as
 // the shell parts of the dialog expect; the calling thread waits for its turn and the answer.
-bool RunSaveAsDialog(HWND hwndOwner, const std::string& strName, const std::string& strExt,
-                     std::string* pstrPath, std::string* pstrFileName);
+bool RunSaveAsDialog(HWND hwndOwner, const std::string& strName, const std::string& strExt, std::string* pstrPath,
+                     std::string* pstrFileName);

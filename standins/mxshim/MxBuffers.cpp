@@ -8,39 +8,33 @@ namespace mxshim {
 
 namespace {
 
-struct CBufferRegistry
-{
+struct CBufferRegistry {
     std::mutex m_lock;
     std::set<void*> m_live;
     long m_nStrayReleases = 0;
 };
 
-CBufferRegistry& Buffers()
-{
-    static CBufferRegistry* s_pBuffers = new CBufferRegistry;   // never destroyed: frees may come late
+CBufferRegistry& Buffers() {
+    static CBufferRegistry* s_pBuffers = new CBufferRegistry;  // never destroyed: frees may come late
     return *s_pBuffers;
 }
 
-} // namespace
+}  // namespace
 
-char* AllocateBuffer(size_t size)
-{
+char* AllocateBuffer(size_t size) {
     char* p = (char*)malloc(size ? size : 1);
-    if (!p)
-        return nullptr;
+    if (!p) return nullptr;
     CBufferRegistry& r = Buffers();
     std::lock_guard<std::mutex> lock(r.m_lock);
     r.m_live.insert(p);
     return p;
 }
 
-bool ReleaseBuffer(void* buffer)
-{
+bool ReleaseBuffer(void* buffer) {
     CBufferRegistry& r = Buffers();
     {
         std::lock_guard<std::mutex> lock(r.m_lock);
-        if (!r.m_live.erase(buffer))
-        {
+        if (!r.m_live.erase(buffer)) {
             ++r.m_nStrayReleases;
             return false;
         }
@@ -49,18 +43,16 @@ bool ReleaseBuffer(void* buffer)
     return true;
 }
 
-long LiveBufferCount()
-{
+long LiveBufferCount() {
     CBufferRegistry& r = Buffers();
     std::lock_guard<std::mutex> lock(r.m_lock);
     return (long)r.m_live.size();
 }
 
-long StrayReleaseCount()
-{
+long StrayReleaseCount() {
     CBufferRegistry& r = Buffers();
     std::lock_guard<std::mutex> lock(r.m_lock);
     return r.m_nStrayReleases;
 }
 
-} // namespace mxshim
+}  // namespace mxshim

@@ -18,4 +18,4 @@ bool ReleaseBuffer(void* buffer);
 long LiveBufferCount();
 long StrayReleaseCount();
 
-} // namespace mxshim
+}  // namespace mxshim

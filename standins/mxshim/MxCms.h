@@ -14,8 +14,7 @@ struct gcry_sexp;
 namespace mxshim {
 
 // An X.509 certificate whose public key is RSA.
-class CCertificate
-{
+class CCertificate {
 public:
     bool IsLoaded() const { return m_pCert != nullptr; }
     ksba_cert_s* Get() const { return m_pCert.get(); }
@@ -32,8 +31,7 @@ private:
 };
 
 // An RSA private key (PKCS#8 "PRIVATE KEY" or PKCS#1 "RSA PRIVATE KEY", PEM, unencrypted).
-class CPrivateKey
-{
+class CPrivateKey {
 public:
     bool IsLoaded() const { return m_pKey != nullptr; }
     gcry_sexp* Get() const { return m_pKey.get(); }
@@ -48,15 +46,15 @@ private:
 
 // DER EnvelopedData: RSA PKCS#1 v1.5 key transport to the recipient, content AES-256-CBC under
 // the session key and IV.
-bool MakeEnvelope(const CCertificate& recipient, const CSessionKey& key, const void* data,
-                  size_t len, CBytes& out, std::string* pError);
+bool MakeEnvelope(const CCertificate& recipient, const CSessionKey& key, const void* data, size_t len, CBytes& out,
+                  std::string* pError);
 
 // DER SignedData with the content encapsulated, SHA-256 with RSA, signer certificate included.
-bool MakeSignedData(const CCertificate& signer, const CPrivateKey& key, const void* data,
-                    size_t len, CBytes& out, std::string* pError);
+bool MakeSignedData(const CCertificate& signer, const CPrivateKey& key, const void* data, size_t len, CBytes& out,
+                    std::string* pError);
 
 // Checks every signature of a SignedData with encapsulated content against the signer
 // certificate found in it, including that certificate's validity period; returns the content.
 bool VerifySignedData(const void* data, size_t len, CBytes& content, std::string* pError);
 
-} // namespace mxshim
+}  // namespace mxshim

@@ -14,11 +14,10 @@ extern const char kConfigFileName[];
 // Environment variable that names another configuration file instead.
 extern const char kConfigEnvVar[];
 
-struct CMxConfig
-{
+struct CMxConfig {
     bool m_bHasSessionKey = false;
     CSessionKey m_sessionKey;
-    std::string m_strUserCert;        // paths, already resolved against the file's folder
+    std::string m_strUserCert;  // paths, already resolved against the file's folder
     std::string m_strUserKey;
 
     // Test aids: make the module fail on purpose.
@@ -37,10 +36,9 @@ struct CMxConfig
 };
 
 // Parses configuration text; relative paths are resolved against baseDir (which may be empty).
-bool ParseConfigText(const std::string& text, const std::string& baseDir, CMxConfig& config,
-                     std::string* pError);
+bool ParseConfigText(const std::string& text, const std::string& baseDir, CMxConfig& config, std::string* pError);
 
 // Reads and parses the file at path.
 bool LoadConfig(const std::string& path, CMxConfig& config, std::string* pError);
 
-} // namespace mxshim
+}  // namespace mxshim

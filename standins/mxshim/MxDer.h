@@ -14,14 +14,13 @@ typedef std::vector<uint8_t> CBytes;
 
 // One BER element. Definite-length elements keep their encoding in m_raw and are not split
 // further unless asked; indefinite-length constructed elements always get m_children.
-struct CBerNode
-{
-    uint8_t m_byClassForm = 0;     // first identifier octet (class, constructed bit, low tag)
-    CBytes m_tagBytes;             // all identifier octets
+struct CBerNode {
+    uint8_t m_byClassForm = 0;  // first identifier octet (class, constructed bit, low tag)
+    CBytes m_tagBytes;          // all identifier octets
     bool m_bConstructed = false;
-    CBytes m_value;                // content octets of a primitive or definite element
+    CBytes m_value;  // content octets of a primitive or definite element
     std::vector<CBerNode> m_children;
-    bool m_bSplit = false;         // m_children are valid
+    bool m_bSplit = false;  // m_children are valid
 };
 
 // Parses one element at data[0..len). Constructed elements are split recursively when
@@ -49,4 +48,4 @@ std::string EncodePem(const char* label, const CBytes& der);
 // when there is no complete block or its body is not Base64.
 bool DecodePem(const char* text, size_t len, CBytes& der, std::string* pLabel);
 
-} // namespace mxshim
+}  // namespace mxshim

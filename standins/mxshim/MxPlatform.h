@@ -12,4 +12,4 @@ std::string LocateConfigFile(bool* pbExplicit);
 // CP949 text to UTF-16LE bytes; false when the text is not valid CP949.
 bool Cp949ToUtf16le(const char* text, size_t len, std::string& out);
 
-} // namespace mxshim
+}  // namespace mxshim

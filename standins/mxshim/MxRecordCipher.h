@@ -11,8 +11,7 @@
 
 namespace mxshim {
 
-struct CSessionKey
-{
+struct CSessionKey {
     uint8_t m_byKey[32] = {};
     uint8_t m_byIv[16] = {};
 };
@@ -24,20 +23,16 @@ bool InitCrypto(std::string* pError);
 void MakeRandomSessionKey(CSessionKey& key);
 
 // Length of the ciphertext of plainLen bytes.
-inline size_t EncryptedRecordLength(size_t plainLen)
-{
-    return plainLen / 16 * 16 + 16;
-}
+inline size_t EncryptedRecordLength(size_t plainLen) { return plainLen / 16 * 16 + 16; }
 
 // Encrypts len bytes into out, which must hold EncryptedRecordLength(len) bytes.
-bool EncryptRecordTo(const CSessionKey& key, const void* in, size_t len, uint8_t* out,
-                     std::string* pError);
+bool EncryptRecordTo(const CSessionKey& key, const void* in, size_t len, uint8_t* out, std::string* pError);
 
 // Decrypts len bytes into out (room for len bytes); *pOutLen receives the plaintext length.
 // Fails, with nothing written past len bytes, when len is not a positive multiple of 16 or the
 // padding is wrong.
-bool DecryptRecordTo(const CSessionKey& key, const void* in, size_t len, uint8_t* out,
-                     size_t* pOutLen, std::string* pError);
+bool DecryptRecordTo(const CSessionKey& key, const void* in, size_t len, uint8_t* out, size_t* pOutLen,
+                     std::string* pError);
 
 // Vector forms for the service.
 bool EncryptRecord(const CSessionKey& key, const void* in, size_t len, std::vector<uint8_t>& out,
@@ -45,4 +40,4 @@ bool EncryptRecord(const CSessionKey& key, const void* in, size_t len, std::vect
 bool DecryptRecord(const CSessionKey& key, const void* in, size_t len, std::vector<uint8_t>& out,
                    std::string* pError = nullptr);
 
-} // namespace mxshim
+}  // namespace mxshim

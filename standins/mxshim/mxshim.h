@@ -32,10 +32,9 @@ int MXAPI CL_Decrypt(MX_HANDLE cms, const char* in, int len, char** out, int* ou
 int MXAPI CL_Envelop(MX_HANDLE cms, const char* data, int len, char** out, int* outLen);
 int MXAPI CL_PutRecipientKmCert(MX_HANDLE cms, const char* certText, int len);
 int MXAPI CL_Sign(MX_HANDLE cms, const char* data, int len, char** out, int* outLen, int options);
-int MXAPI CLW_Sign(MX_HANDLE cms, const char* text, int len, char** out, int* outLen,
-                   char** signerCertOut, int options, int reserved1, int reserved2);
-int MXAPI CL_Verify(MX_HANDLE cms, const char* signedData, int len, char** contentOut,
-                    int* contentLen, int options);
+int MXAPI CLW_Sign(MX_HANDLE cms, const char* text, int len, char** out, int* outLen, char** signerCertOut, int options,
+                   int reserved1, int reserved2);
+int MXAPI CL_Verify(MX_HANDLE cms, const char* signedData, int len, char** contentOut, int* contentLen, int options);
 int MXAPI CL_Free(void* buffer);
 
 #ifdef __cplusplus

@@ -10,19 +10,17 @@ constexpr uint32_t kCentralHeaderSignature = 0x02014b50;
 constexpr uint32_t kEndRecordSignature = 0x06054b50;
 constexpr size_t kLocalHeaderBytes = 30;
 constexpr uint64_t kSizesOffsetInLocalHeader = 14;  // CRC, compressed size, uncompressed size
-constexpr uint16_t kVersion = 20;                     // 2.0: deflate; host 0, names and attributes as on DOS
+constexpr uint16_t kVersion = 20;                   // 2.0: deflate; host 0, names and attributes as on DOS
 constexpr uint16_t kMethodDeflate = 8;
 constexpr uint64_t kMaxField32 = 0xFFFFFFFFu;
 constexpr size_t kCompressedChunk = 64 * 1024;
 
-void Put16(std::vector<unsigned char>& out, uint32_t n)
-{
+void Put16(std::vector<unsigned char>& out, uint32_t n) {
     out.push_back(static_cast<unsigned char>(n));
     out.push_back(static_cast<unsigned char>(n >> 8));
 }
 
-void Put32(std::vector<unsigned char>& out, uint32_t n)
-{
+void Put32(std::vector<unsigned char>& out, uint32_t n) {
     Put16(out, n & 0xFFFF);
     Put16(out, n >> 16);
 }
@@ -31,16 +29,12 @@ void Put32(std::vector<unsigned char>& out, uint32_t n)
 
 CZipEntryWriter::CZipEntryWriter(IZipOutput& output) : m_output(output), m_compressed(kCompressedChunk) {}
 
-CZipEntryWriter::~CZipEntryWriter()
-{
-    if (m_bStreamOpen)
-        deflateEnd(&m_stream);
+CZipEntryWriter::~CZipEntryWriter() {
+    if (m_bStreamOpen) deflateEnd(&m_stream);
 }
 
-ZipWriteStatus CZipEntryWriter::Begin(const std::string& strName, ZipDosStamp stamp, uint32_t nDosAttributes)
-{
-    if (strName.size() > 0xFFFF)
-        return ZipWriteStatus::TooLarge;
+ZipWriteStatus CZipEntryWriter::Begin(const std::string& strName, ZipDosStamp stamp, uint32_t nDosAttributes) {
+    if (strName.size() > 0xFFFF) return ZipWriteStatus::TooLarge;
     m_strName = strName;
     m_stamp = stamp;
     m_nDosAttributes = nDosAttributes;
@@ -68,41 +62,35 @@ ZipWriteStatus CZipEntryWriter::Begin(const std::string& strName, ZipDosStamp st
     return m_output.Append(header.data(), header.size()) ? ZipWriteStatus::Ok : ZipWriteStatus::OutputFailed;
 }
 
-ZipWriteStatus CZipEntryWriter::Add(const void* pData, size_t nSize)
-{
+ZipWriteStatus CZipEntryWriter::Add(const void* pData, size_t nSize) {
     const unsigned char* p = static_cast<const unsigned char*>(pData);
     while (nSize > 0) {
         // zlib counts in uInt; take the data in pieces it can count.
         const uInt nPiece = static_cast<uInt>(std::min<size_t>(nSize, UINT_MAX));
-        if (m_nUncompressed + nPiece > kMaxField32)
-            return ZipWriteStatus::TooLarge;
+        if (m_nUncompressed + nPiece > kMaxField32) return ZipWriteStatus::TooLarge;
         m_nUncompressed += nPiece;
         m_nCrc = static_cast<uint32_t>(crc32(m_nCrc, p, nPiece));
         m_stream.next_in = const_cast<Bytef*>(p);
         m_stream.avail_in = nPiece;
         const ZipWriteStatus status = Deflate(Z_NO_FLUSH);
-        if (status != ZipWriteStatus::Ok)
-            return status;
+        if (status != ZipWriteStatus::Ok) return status;
         p += nPiece;
         nSize -= nPiece;
     }
     return ZipWriteStatus::Ok;
 }
 
-ZipWriteStatus CZipEntryWriter::Finish()
-{
+ZipWriteStatus CZipEntryWriter::Finish() {
     m_stream.next_in = nullptr;
     m_stream.avail_in = 0;
     const ZipWriteStatus status = Deflate(Z_FINISH);
-    if (status != ZipWriteStatus::Ok)
-        return status;
+    if (status != ZipWriteStatus::Ok) return status;
 
     std::vector<unsigned char> sizes;
     Put32(sizes, m_nCrc);
     Put32(sizes, static_cast<uint32_t>(m_nCompressed));
     Put32(sizes, static_cast<uint32_t>(m_nUncompressed));
-    if (!m_output.Overwrite(kSizesOffsetInLocalHeader, sizes.data(), sizes.size()))
-        return ZipWriteStatus::OutputFailed;
+    if (!m_output.Overwrite(kSizesOffsetInLocalHeader, sizes.data(), sizes.size())) return ZipWriteStatus::OutputFailed;
 
     // The entry starts the archive, so the directory follows its data directly.
     const uint64_t nDirectoryOffset = kLocalHeaderBytes + m_strName.size() + m_nCompressed;
@@ -136,29 +124,22 @@ ZipWriteStatus CZipEntryWriter::Finish()
     return m_output.Append(tail.data(), tail.size()) ? ZipWriteStatus::Ok : ZipWriteStatus::OutputFailed;
 }
 
-ZipWriteStatus CZipEntryWriter::Deflate(int nFlush)
-{
+ZipWriteStatus CZipEntryWriter::Deflate(int nFlush) {
     for (;;) {
         m_stream.next_out = m_compressed.data();
         m_stream.avail_out = static_cast<uInt>(m_compressed.size());
         const int nResult = deflate(&m_stream, nFlush);
-        if (nResult == Z_STREAM_ERROR)
-            return ZipWriteStatus::DeflateFailed;
+        if (nResult == Z_STREAM_ERROR) return ZipWriteStatus::DeflateFailed;
         const ZipWriteStatus status = AppendCompressed(m_compressed.size() - m_stream.avail_out);
-        if (status != ZipWriteStatus::Ok)
-            return status;
-        if (nFlush == Z_FINISH ? nResult == Z_STREAM_END : m_stream.avail_out != 0)
-            return ZipWriteStatus::Ok;
+        if (status != ZipWriteStatus::Ok) return status;
+        if (nFlush == Z_FINISH ? nResult == Z_STREAM_END : m_stream.avail_out != 0) return ZipWriteStatus::Ok;
     }
 }
 
-ZipWriteStatus CZipEntryWriter::AppendCompressed(size_t nSize)
-{
-    if (nSize == 0)
-        return ZipWriteStatus::Ok;
+ZipWriteStatus CZipEntryWriter::AppendCompressed(size_t nSize) {
+    if (nSize == 0) return ZipWriteStatus::Ok;
     // The central directory's offset is the last 32-bit field to overflow.
-    if (kLocalHeaderBytes + m_strName.size() + m_nCompressed + nSize > kMaxField32)
-        return ZipWriteStatus::TooLarge;
+    if (kLocalHeaderBytes + m_strName.size() + m_nCompressed + nSize > kMaxField32) return ZipWriteStatus::TooLarge;
     m_nCompressed += nSize;
     return m_output.Append(m_compressed.data(), nSize) ? ZipWriteStatus::Ok : ZipWriteStatus::OutputFailed;
 }

@@ -15,8 +15,7 @@ namespace {
 CCriticalSectionOwner g_csLastError;
 std::string g_strLastError;
 
-void KeepLastError(const std::string& strText)
-{
+void KeepLastError(const std::string& strText) {
     std::string strClipped = ClipCp949(strText, kMaxZipErrorTextBytes);
     CSectionLock lock(g_csLastError);
     g_strLastError.swap(strClipped);
@@ -24,8 +23,7 @@ void KeepLastError(const std::string& strText)
 
 }  // namespace
 
-extern "C" int __cdecl MZ_MakeZipFile(const char* pszSource, const char* pszArchive)
-{
+extern "C" int __cdecl MZ_MakeZipFile(const char* pszSource, const char* pszArchive) {
     std::string strError;
     bool bDone = false;
     // No exception may reach the caller, which knows only zero and non-zero.
@@ -44,10 +42,8 @@ extern "C" int __cdecl MZ_MakeZipFile(const char* pszSource, const char* pszArch
     return bDone ? 1 : 0;
 }
 
-extern "C" void __cdecl MZ_GetLastError(char* pszBuffer)
-{
-    if (pszBuffer == nullptr)
-        return;
+extern "C" void __cdecl MZ_GetLastError(char* pszBuffer) {
+    if (pszBuffer == nullptr) return;
     CSectionLock lock(g_csLastError);
     std::memcpy(pszBuffer, g_strLastError.c_str(), g_strLastError.size() + 1);
 }

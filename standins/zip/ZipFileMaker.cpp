@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr DWORD kReadPiece = 64 * 1024;  // the source is streamed, never held whole
+constexpr DWORD kReadPiece = 64 * 1024;            // the source is streamed, never held whole
 constexpr uint64_t kMaxSourceBytes = 0xFFFFFFFFu;  // sizes are 32-bit fields without Zip64
 
 const char kNoPath[] = "압축할 파일과 압축 파일의 경로가 필요합니다.";
@@ -22,22 +22,17 @@ const char kArchiveWrite[] = "압축 파일을 쓰지 못했습니다.";
 const char kArchiveTooLarge[] = "압축 파일이 4GB를 넘게 되어 만들 수 없습니다.";
 const char kDeflateFailed[] = "파일을 압축하지 못했습니다.";
 
-std::string WriteFailureText(ZipWriteStatus status, const CZipArchiveFile& archive, const char* pszArchive)
-{
+std::string WriteFailureText(ZipWriteStatus status, const CZipArchiveFile& archive, const char* pszArchive) {
     switch (status) {
-    case ZipWriteStatus::OutputFailed:
-        return ZipErrorText(kArchiveWrite, archive.LastError(), pszArchive);
-    case ZipWriteStatus::TooLarge:
-        return ZipErrorText(kArchiveTooLarge, pszArchive);
-    default:
-        return ZipErrorText(kDeflateFailed, pszArchive);
+        case ZipWriteStatus::OutputFailed: return ZipErrorText(kArchiveWrite, archive.LastError(), pszArchive);
+        case ZipWriteStatus::TooLarge: return ZipErrorText(kArchiveTooLarge, pszArchive);
+        default: return ZipErrorText(kDeflateFailed, pszArchive);
     }
 }
 
 }  // namespace
 
-bool MakeZipFile(const char* pszSource, const char* pszArchive, std::string& strError)
-{
+bool MakeZipFile(const char* pszSource, const char* pszArchive, std::string& strError) {
     if (pszSource == nullptr || pszArchive == nullptr || *pszSource == '\0' || *pszArchive == '\0') {
         strError = kNoPath;
         return false;
@@ -69,12 +64,10 @@ bool MakeZipFile(const char* pszSource, const char* pszArchive, std::string& str
             strError = ZipErrorText(kSourceRead, source.LastError(), pszSource);
             return false;
         }
-        if (nRead == 0)
-            break;
+        if (nRead == 0) break;
         status = writer.Add(buffer.data(), nRead);
     }
-    if (status == ZipWriteStatus::Ok)
-        status = writer.Finish();
+    if (status == ZipWriteStatus::Ok) status = writer.Finish();
     if (status != ZipWriteStatus::Ok) {
         strError = WriteFailureText(status, archive, pszArchive);
         return false;

@@ -5,8 +5,7 @@ namespace {
 constexpr DWORD kDosAttributeBits =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
-ZipDosStamp DosStampOf(const FILETIME& ftWrite)
-{
+ZipDosStamp DosStampOf(const FILETIME& ftWrite) {
     ZipDosStamp stamp;
     FILETIME ftLocal;
     WORD wDate = 0, wTime = 0;
@@ -19,8 +18,7 @@ ZipDosStamp DosStampOf(const FILETIME& ftWrite)
 
 }  // namespace
 
-bool CZipSourceFile::Open(const char* pszPath)
-{
+bool CZipSourceFile::Open(const char* pszPath) {
     m_hFile.Reset(CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
@@ -34,11 +32,9 @@ bool CZipSourceFile::Open(const char* pszPath)
     return true;
 }
 
-bool CZipSourceFile::Read(void* pBuffer, DWORD nSize, DWORD& nRead)
-{
+bool CZipSourceFile::Read(void* pBuffer, DWORD nSize, DWORD& nRead) {
     nRead = 0;
-    if (ReadFile(m_hFile, pBuffer, nSize, &nRead, nullptr))
-        return true;
+    if (ReadFile(m_hFile, pBuffer, nSize, &nRead, nullptr)) return true;
     m_dwLastError = GetLastError();
     return false;
 }

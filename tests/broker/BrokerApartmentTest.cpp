@@ -11,24 +11,19 @@
 
 namespace {
 
-std::vector<std::string> Pieces(char cTag, size_t nCount, size_t nSize)
-{
+std::vector<std::string> Pieces(char cTag, size_t nCount, size_t nSize) {
     std::vector<std::string> pieces;
-    for (size_t i = 0; i < nCount; ++i)
-        pieces.push_back(std::string(nSize, char(cTag + i % 7)) + std::to_string(i));
+    for (size_t i = 0; i < nCount; ++i) pieces.push_back(std::string(nSize, char(cTag + i % 7)) + std::to_string(i));
     return pieces;
 }
 
-std::string Joined(const std::vector<std::string>& pieces)
-{
+std::string Joined(const std::vector<std::string>& pieces) {
     std::string s;
-    for (const std::string& p : pieces)
-        s += p;
+    for (const std::string& p : pieces) s += p;
     return s;
 }
 
-TEST(BrokerApartmentTest, CreatedFromAnMtaThread)
-{
+TEST(BrokerApartmentTest, CreatedFromAnMtaThread) {
     CScratchDir dir;
     std::string strResult = "not run";
     std::thread worker([&] {
@@ -47,8 +42,7 @@ TEST(BrokerApartmentTest, CreatedFromAnMtaThread)
     EXPECT_EQ("from the MTA", ReadWholeFile(dir.Path(L"mta.txt")));
 }
 
-TEST(BrokerApartmentTest, CreatedOnAnStaThreadAndMarshalledToAWorker)
-{
+TEST(BrokerApartmentTest, CreatedOnAnStaThreadAndMarshalledToAWorker) {
     CComScope com(COINIT_APARTMENTTHREADED);
     ASSERT_EQ(S_OK, com.Result());
     ComPtr<IFileBroker> pBroker;
@@ -62,8 +56,8 @@ TEST(BrokerApartmentTest, CreatedOnAnStaThreadAndMarshalledToAWorker)
     RunPumping([&] {
         CComScope workerCom(COINIT_MULTITHREADED);
         ComPtr<IFileBroker> pWorkerBroker;
-        const HRESULT hr = CoGetInterfaceAndReleaseStream(
-            pStream, IID_IFileBroker, reinterpret_cast<void**>(pWorkerBroker.GetAddressOf()));
+        const HRESULT hr = CoGetInterfaceAndReleaseStream(pStream, IID_IFileBroker,
+                                                          reinterpret_cast<void**>(pWorkerBroker.GetAddressOf()));
         if (hr != S_OK) {
             strResult = "unmarshal: " + HrText(hr);
             return;
@@ -78,8 +72,7 @@ TEST(BrokerApartmentTest, CreatedOnAnStaThreadAndMarshalledToAWorker)
     EXPECT_EQ("", WriteThroughBroker(pBroker.Get(), dir.Path(L"sta.txt"), &piece, 1));
 }
 
-TEST(BrokerApartmentTest, TwoClientsWriteAtOnceAndCannotReachEachOthersFiles)
-{
+TEST(BrokerApartmentTest, TwoClientsWriteAtOnceAndCannotReachEachOthersFiles) {
     CComScope com(COINIT_MULTITHREADED);
     ComPtr<IFileBroker> pFirst, pSecond;
     ASSERT_EQ(S_OK, CreateBroker(&pFirst));
@@ -119,16 +112,14 @@ TEST(BrokerApartmentTest, TwoClientsWriteAtOnceAndCannotReachEachOthersFiles)
             job.strResult = WriteThroughBroker(job.pBroker, job.strPath, job.pieces.data(), job.pieces.size());
         });
     }
-    for (std::thread& t : threads)
-        t.join();
+    for (std::thread& t : threads) t.join();
     for (const Job& job : jobs) {
         EXPECT_EQ("", job.strResult);
         EXPECT_TRUE(ReadWholeFile(job.strPath) == Joined(job.pieces)) << ToUtf8(job.strPath);
     }
 }
 
-TEST(BrokerApartmentTest, RegisteredTypeLibraryDescribesTheSixOperationsInOrder)
-{
+TEST(BrokerApartmentTest, RegisteredTypeLibraryDescribesTheSixOperationsInOrder) {
     CComScope com(COINIT_MULTITHREADED);
     ComPtr<ITypeLib> pTypeLib;
     ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_FileBrokerLib, 1, 0, 0, &pTypeLib));
@@ -161,8 +152,8 @@ TEST(BrokerApartmentTest, RegisteredTypeLibraryDescribesTheSixOperationsInOrder)
     V_VT(&varPath) = VT_BSTR;
     V_BSTR(&varPath) = SysAllocString(dir.Path(L"by-dispatch").c_str());
     DISPPARAMS params = {&varPath, nullptr, 1, 0};
-    EXPECT_EQ(S_OK, pBroker->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr,
-                                    nullptr, nullptr));
+    EXPECT_EQ(S_OK, pBroker->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                                    nullptr));
     EXPECT_TRUE(PathExists(dir.Path(L"by-dispatch")));
 }
 

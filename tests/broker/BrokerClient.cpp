@@ -3,15 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-void SetHandle(VARIANT* pvar, LONG nValue)
-{
+void SetHandle(VARIANT* pvar, LONG nValue) {
     VariantClear(pvar);
     V_VT(pvar) = VT_I4;
     V_I4(pvar) = nValue;
 }
 
-void SetBytes(VARIANT* pvar, const std::string& strBytes)
-{
+void SetBytes(VARIANT* pvar, const std::string& strBytes) {
     VariantClear(pvar);
     SAFEARRAY* psa = SafeArrayCreateVector(VT_UI1, 0, ULONG(strBytes.size()));
     if (!strBytes.empty()) {
@@ -24,8 +22,7 @@ void SetBytes(VARIANT* pvar, const std::string& strBytes)
     V_ARRAY(pvar) = psa;
 }
 
-std::string BytesOf(const VARIANT& var)
-{
+std::string BytesOf(const VARIANT& var) {
     if (V_VT(&var) != (VT_ARRAY | VT_UI1) || V_ARRAY(&var) == nullptr || SafeArrayGetDim(V_ARRAY(&var)) != 1)
         return "<not a byte array>";
     SAFEARRAY* psa = V_ARRAY(&var);
@@ -39,34 +36,26 @@ std::string BytesOf(const VARIANT& var)
     return strBytes;
 }
 
-HRESULT CreateBroker(ComPtr<IFileBroker>* ppBroker)
-{
+HRESULT CreateBroker(ComPtr<IFileBroker>* ppBroker) {
     return CoCreateInstance(CLSID_FileBroker, nullptr, CLSCTX_LOCAL_SERVER, IID_IFileBroker,
                             reinterpret_cast<void**>(ppBroker->ReleaseAndGetAddressOf()));
 }
 
-std::string ReadWholeFile(const std::wstring& strPath)
-{
+std::string ReadWholeFile(const std::wstring& strPath) {
     HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-        return "<missing>";
+    if (hFile == INVALID_HANDLE_VALUE) return "<missing>";
     std::string strBytes;
     char buffer[65536];
     DWORD dwRead = 0;
-    while (ReadFile(hFile, buffer, sizeof(buffer), &dwRead, nullptr) && dwRead > 0)
-        strBytes.append(buffer, dwRead);
+    while (ReadFile(hFile, buffer, sizeof(buffer), &dwRead, nullptr) && dwRead > 0) strBytes.append(buffer, dwRead);
     CloseHandle(hFile);
     return strBytes;
 }
 
-bool PathExists(const std::wstring& strPath)
-{
-    return GetFileAttributesW(strPath.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool PathExists(const std::wstring& strPath) { return GetFileAttributesW(strPath.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-void WriteWholeFile(const std::wstring& strPath, const std::string& strBytes)
-{
+void WriteWholeFile(const std::wstring& strPath, const std::string& strBytes) {
     HANDLE hFile = CreateFileW(strPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD dwWritten = 0;
     WriteFile(hFile, strBytes.data(), DWORD(strBytes.size()), &dwWritten, nullptr);
@@ -75,15 +64,13 @@ void WriteWholeFile(const std::wstring& strPath, const std::string& strBytes)
 
 namespace {
 
-void RemoveTree(const std::wstring& strDir)
-{
+void RemoveTree(const std::wstring& strDir) {
     WIN32_FIND_DATAW data;
     HANDLE hFind = FindFirstFileW((strDir + L"\\*").c_str(), &data);
     if (hFind != INVALID_HANDLE_VALUE) {
         do {
             const std::wstring strName = data.cFileName;
-            if (strName == L"." || strName == L"..")
-                continue;
+            if (strName == L"." || strName == L"..") continue;
             const std::wstring strPath = strDir + L"\\" + strName;
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 RemoveTree(strPath);
@@ -97,8 +84,7 @@ void RemoveTree(const std::wstring& strDir)
 
 }  // namespace
 
-CScratchDir::CScratchDir()
-{
+CScratchDir::CScratchDir() {
     wchar_t szTemp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, szTemp);
     static LONG s_nNext = 0;
@@ -109,41 +95,32 @@ CScratchDir::CScratchDir()
     CreateDirectoryW(m_strDir.c_str(), nullptr);
 }
 
-CScratchDir::~CScratchDir()
-{
-    RemoveTree(m_strDir);
-}
+CScratchDir::~CScratchDir() { RemoveTree(m_strDir); }
 
-std::wstring CScratchDir::Path(const std::wstring& strName) const
-{
+std::wstring CScratchDir::Path(const std::wstring& strName) const {
     return strName.empty() ? m_strDir : m_strDir + L"\\" + strName;
 }
 
-std::string WriteThroughBroker(IFileBroker* pBroker, const std::wstring& strPath,
-                               const std::string* pPieces, size_t nPieces)
-{
+std::string WriteThroughBroker(IFileBroker* pBroker, const std::wstring& strPath, const std::string* pPieces,
+                               size_t nPieces) {
     CVariant varHandle;
     SetHandle(&varHandle, 0);
     HRESULT hr = pBroker->FileOpen(CBstr(strPath), &varHandle);
-    if (hr != S_OK)
-        return "open: " + HrText(hr);
+    if (hr != S_OK) return "open: " + HrText(hr);
     for (size_t i = 0; i < nPieces; ++i) {
         CVariant varData;
         SetBytes(&varData, pPieces[i]);
         hr = pBroker->FileWrite(&varHandle, &varData, LONG(pPieces[i].size()));
-        if (hr != S_OK)
-            return "write " + std::to_string(i) + ": " + HrText(hr);
+        if (hr != S_OK) return "write " + std::to_string(i) + ": " + HrText(hr);
     }
     hr = pBroker->FileClose(&varHandle);
-    if (hr != S_OK)
-        return "close: " + HrText(hr);
+    if (hr != S_OK) return "close: " + HrText(hr);
     if (V_VT(&varHandle) != VT_I4 || V_I4(&varHandle) != -1)
         return "close left the handle at " + std::to_string(V_I4(&varHandle));
     return std::string();
 }
 
-std::string HrText(HRESULT hr)
-{
+std::string HrText(HRESULT hr) {
     char sz[16];
     std::snprintf(sz, sizeof(sz), "0x%08lX", static_cast<unsigned long>(hr));
     return sz;

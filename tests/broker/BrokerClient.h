@@ -51,8 +51,8 @@ private:
 
 // Opens, writes the pieces one FileWrite each, closes; returns the first HRESULT that is not
 // S_OK together with the step ("open", "write N", "close"), or "" when all answered S_OK.
-std::string WriteThroughBroker(IFileBroker* pBroker, const std::wstring& strPath,
-                               const std::string* pPieces, size_t nPieces);
+std::string WriteThroughBroker(IFileBroker* pBroker, const std::wstring& strPath, const std::string* pPieces,
+                               size_t nPieces);
 
 // "0x80020005" and the like, for messages.
 std::string HrText(HRESULT hr);

@@ -10,16 +10,14 @@ namespace {
 
 class BrokerFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(S_OK, m_com.Result());
         const HRESULT hr = CreateBroker(&m_pBroker);
         ASSERT_EQ(S_OK, hr) << HrText(hr) << " (is FileBroker.exe registered?)";
     }
 
     // Opens a file and returns its handle VARIANT's value.
-    LONG Open(const std::wstring& strPath)
-    {
+    LONG Open(const std::wstring& strPath) {
         CVariant varHandle;
         SetHandle(&varHandle, 0);
         EXPECT_EQ(S_OK, m_pBroker->FileOpen(CBstr(strPath), &varHandle));
@@ -27,16 +25,14 @@ protected:
         return V_I4(&varHandle);
     }
 
-    HRESULT Write(LONG nHandle, const std::string& strBytes, LONG nLength)
-    {
+    HRESULT Write(LONG nHandle, const std::string& strBytes, LONG nLength) {
         CVariant varHandle, varData;
         SetHandle(&varHandle, nHandle);
         SetBytes(&varData, strBytes);
         return m_pBroker->FileWrite(&varHandle, &varData, nLength);
     }
 
-    HRESULT Close(LONG nHandle)
-    {
+    HRESULT Close(LONG nHandle) {
         CVariant varHandle;
         SetHandle(&varHandle, nHandle);
         return m_pBroker->FileClose(&varHandle);
@@ -47,29 +43,29 @@ protected:
     CScratchDir m_dir;
 };
 
-std::string Pattern(size_t nLength, char cSeed)
-{
+std::string Pattern(size_t nLength, char cSeed) {
     std::string s(nLength, '\0');
-    for (size_t i = 0; i < nLength; ++i)
-        s[i] = char(cSeed + i * 31 + (i >> 8));
+    for (size_t i = 0; i < nLength; ++i) s[i] = char(cSeed + i * 31 + (i >> 8));
     return s;
 }
 
-TEST_F(BrokerFileTest, WritesPiecesIncludingEmptyOnesAndReadsBackExactly)
-{
-    const std::string pieces[] = {"", Pattern(1, 'a'), Pattern(1600, 'b'), "",
-                                  Pattern(65536, 'c'), std::string("\0\r\n\xFF", 4), Pattern(7, 'd')};
+TEST_F(BrokerFileTest, WritesPiecesIncludingEmptyOnesAndReadsBackExactly) {
+    const std::string pieces[] = {"",
+                                  Pattern(1, 'a'),
+                                  Pattern(1600, 'b'),
+                                  "",
+                                  Pattern(65536, 'c'),
+                                  std::string("\0\r\n\xFF", 4),
+                                  Pattern(7, 'd')};
     const std::wstring strPath = m_dir.Path(L"pieces.bin");
     ASSERT_EQ("", WriteThroughBroker(m_pBroker.Get(), strPath, pieces, std::size(pieces)));
 
     std::string strExpected;
-    for (const std::string& piece : pieces)
-        strExpected += piece;
+    for (const std::string& piece : pieces) strExpected += piece;
     EXPECT_TRUE(ReadWholeFile(strPath) == strExpected) << "file differs from what was written";
 }
 
-TEST_F(BrokerFileTest, OpenTruncatesAnExistingFileAndHandsOutPositiveTokens)
-{
+TEST_F(BrokerFileTest, OpenTruncatesAnExistingFileAndHandsOutPositiveTokens) {
     const std::wstring strPath = m_dir.Path(L"old.txt");
     WriteWholeFile(strPath, "a much longer previous content");
     const LONG nFirst = Open(strPath);
@@ -84,8 +80,7 @@ TEST_F(BrokerFileTest, OpenTruncatesAnExistingFileAndHandsOutPositiveTokens)
     EXPECT_EQ("", ReadWholeFile(m_dir.Path(L"other.txt")));
 }
 
-TEST_F(BrokerFileTest, AnswersSFalseForHandlesItDoesNotHold)
-{
+TEST_F(BrokerFileTest, AnswersSFalseForHandlesItDoesNotHold) {
     const LONG nClosed = Open(m_dir.Path(L"closed.txt"));
     ASSERT_EQ(S_OK, Close(nClosed));
     const LONG nOpen = Open(m_dir.Path(L"open.txt"));
@@ -93,8 +88,11 @@ TEST_F(BrokerFileTest, AnswersSFalseForHandlesItDoesNotHold)
     struct Case {
         const char* name;
         LONG nHandle;
-    } cases[] = {{"closed handle", nClosed}, {"never opened (0)", 0}, {"made up", nOpen + 1000},
-                 {"no file (-1)", -1}, {"large", 0x7FFFFFFF}};
+    } cases[] = {{"closed handle", nClosed},
+                 {"never opened (0)", 0},
+                 {"made up", nOpen + 1000},
+                 {"no file (-1)", -1},
+                 {"large", 0x7FFFFFFF}};
     for (const Case& c : cases) {
         EXPECT_EQ(S_FALSE, Write(c.nHandle, "xyz", 3)) << c.name;
         CVariant varHandle;
@@ -108,15 +106,14 @@ TEST_F(BrokerFileTest, AnswersSFalseForHandlesItDoesNotHold)
     EXPECT_EQ("", ReadWholeFile(m_dir.Path(L"closed.txt")));
 }
 
-TEST_F(BrokerFileTest, RefusesLengthsThatDisagreeWithTheArrayAndWritesNothing)
-{
+TEST_F(BrokerFileTest, RefusesLengthsThatDisagreeWithTheArrayAndWritesNothing) {
     const std::wstring strPath = m_dir.Path(L"length.bin");
     const LONG nHandle = Open(strPath);
     struct Case {
         std::string bytes;
         LONG nLength;
-    } cases[] = {{"0123456789", 9}, {"0123456789", 11}, {"0123456789", -1}, {"", 1}, {"a", 0},
-                 {"0123456789", 0x7FFFFFFF}};
+    } cases[] = {{"0123456789", 9}, {"0123456789", 11}, {"0123456789", -1},
+                 {"", 1},           {"a", 0},           {"0123456789", 0x7FFFFFFF}};
     for (const Case& c : cases)
         EXPECT_EQ(S_FALSE, Write(nHandle, c.bytes, c.nLength)) << c.bytes.size() << " bytes, length " << c.nLength;
     EXPECT_EQ(S_OK, Write(nHandle, "ok", 2));
@@ -124,8 +121,7 @@ TEST_F(BrokerFileTest, RefusesLengthsThatDisagreeWithTheArrayAndWritesNothing)
     EXPECT_EQ("ok", ReadWholeFile(strPath));
 }
 
-TEST_F(BrokerFileTest, RefusesPathsWithSFalse)
-{
+TEST_F(BrokerFileTest, RefusesPathsWithSFalse) {
     CreateDirectoryW(m_dir.Path(L"folder").c_str(), nullptr);
     struct Case {
         const char* name;
@@ -158,8 +154,7 @@ TEST_F(BrokerFileTest, RefusesPathsWithSFalse)
     EXPECT_TRUE(PathExists(m_dir.Path(L"folder")));
 }
 
-TEST_F(BrokerFileTest, WrongVariantTypesAreComErrorsAndTheServerGoesOn)
-{
+TEST_F(BrokerFileTest, WrongVariantTypesAreComErrorsAndTheServerGoesOn) {
     const std::wstring strPath = m_dir.Path(L"survivor.txt");
     const LONG nHandle = Open(strPath);
     ASSERT_EQ(S_OK, Write(nHandle, "before ", 7));
@@ -172,8 +167,8 @@ TEST_F(BrokerFileTest, WrongVariantTypesAreComErrorsAndTheServerGoesOn)
     struct HandleCase {
         const char* name;
         VARTYPE vt;
-    } handleCases[] = {{"VT_EMPTY", VT_EMPTY}, {"VT_I2", VT_I2}, {"VT_R8", VT_R8}, {"VT_BSTR", VT_BSTR},
-                       {"VT_UI4", VT_UI4}};
+    } handleCases[] = {
+        {"VT_EMPTY", VT_EMPTY}, {"VT_I2", VT_I2}, {"VT_R8", VT_R8}, {"VT_BSTR", VT_BSTR}, {"VT_UI4", VT_UI4}};
     for (const HandleCase& c : handleCases) {
         CVariant varHandle;
         V_VT(&varHandle) = c.vt;
@@ -214,8 +209,7 @@ TEST_F(BrokerFileTest, WrongVariantTypesAreComErrorsAndTheServerGoesOn)
     EXPECT_EQ(S_OK, CreateBroker(&pSecond));
 }
 
-TEST_F(BrokerFileTest, CreatesOneFolderAndDeletesFiles)
-{
+TEST_F(BrokerFileTest, CreatesOneFolderAndDeletesFiles) {
     const std::wstring strFolder = m_dir.Path(L"새 폴더");
     EXPECT_EQ(S_OK, m_pBroker->DirCreate(CBstr(strFolder)));
     EXPECT_TRUE(GetFileAttributesW(strFolder.c_str()) & FILE_ATTRIBUTE_DIRECTORY);

@@ -17,7 +17,6 @@ namespace {
 
 using DownloadDialog = DownloadFixture;
 
-
 std::string Base64(const std::string& bytes) {
     static const char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -74,8 +73,10 @@ TEST_F(DownloadDialog, LineEndOptionsConvertLineFeedsByteForByte) {
     auto converted = [&](const char* with) {
         std::string out;
         for (char c : text) {
-            if (c == '\n') out += with;
-            else out += c;
+            if (c == '\n')
+                out += with;
+            else
+                out += c;
         }
         return out;
     };
@@ -110,7 +111,8 @@ TEST_F(DownloadDialog, StatusCodesOtherThanTheFourAcceptedShowString10) {
             EXPECT_TRUE(ReadAnsiPath(ScratchFile("status.bin")) == content) << status;
         } else {
             ASSERT_EQ(boxes.size(), 1u) << status << "\n" << watcher.Describe();
-            EXPECT_EQ(boxes[0].text, L"서버에서 잘못된 HTTP 응답코드를 반환하였습니다. [" + std::to_wstring(status) + L"]");
+            EXPECT_EQ(boxes[0].text,
+                      L"서버에서 잘못된 HTTP 응답코드를 반환하였습니다. [" + std::to_wstring(status) + L"]");
             EXPECT_EQ(boxes[0].caption, L"에러");
             EXPECT_EQ(boxes[0].icon, BoxIcon::Error);
             EXPECT_FALSE(AnsiPathExists(ScratchFile("status.bin"))) << status;
@@ -140,7 +142,7 @@ TEST_F(DownloadDialog, ErrorCodeHeaderDecidesAndShowsItsMessage) {
     for (const Case& c : cases) {
         BoxWatcher watcher;
         const std::string query = c.base64 ? "encrypt=BASE64&header=PEMU-Error-Code:" + UrlEncoded(Base64(c.value))
-                                            : "error_code=" + UrlEncoded(c.value);
+                                           : "error_code=" + UrlEncoded(c.value);
         auto dlg = MakeDialog(RecordUrl(name, "file_length=auto&" + query), "code.bin");
         EXPECT_EQ(dlg->DoModal(), c.accepted ? IDOK : IDCANCEL) << c.value;
         const auto boxes = watcher.Boxes();
@@ -256,13 +258,13 @@ TEST_F(DownloadDialog, CancelInEitherPhaseEndsQuietly) {
         EXPECT_TRUE(dlg->m_bAbort);
         EXPECT_TRUE(watcher.Boxes().empty()) << c.phase << "\n" << watcher.Describe();
         // Whatever stays is whole records from the start of the file, never a partial one.
-        const std::string kept = AnsiPathExists(ScratchFile("cancel.bin")) ? ReadAnsiPath(ScratchFile("cancel.bin")) : "";
+        const std::string kept =
+            AnsiPathExists(ScratchFile("cancel.bin")) ? ReadAnsiPath(ScratchFile("cancel.bin")) : "";
         EXPECT_EQ(kept.size() % 1600, 0u) << c.phase;
         EXPECT_TRUE(content.compare(0, kept.size(), kept) == 0) << c.phase;
         DeleteFileA(ScratchFile("cancel.bin").c_str());
     }
 }
-
 
 TEST_F(DownloadDialog, SaveAsStoresUnderTheChosenNameAndAnExcelNameLandsInTheWorkFolder) {
     const std::string content = SampleBytes(5000);
@@ -373,7 +375,8 @@ TEST_F(DownloadDialog, ARefusedWriteShowsTheFileErrorThenString216) {
         EXPECT_EQ(boxes[0].icon, BoxIcon::Error);
         if (*lineEnd == 0) {
             ASSERT_EQ(boxes.size(), 2u) << watcher.Describe();
-            EXPECT_EQ(boxes[1].text.rfind(L"파일을 다운로드중에 에러가 발생하였습니다, Error:", 0), 0u) << watcher.Describe();
+            EXPECT_EQ(boxes[1].text.rfind(L"파일을 다운로드중에 에러가 발생하였습니다, Error:", 0), 0u)
+                << watcher.Describe();
         }
         EXPECT_FALSE(AnsiPathExists(ScratchFile("refused.vx-refuse-write"))) << lineEnd;
     }

@@ -23,9 +23,9 @@
 class CTestDownloadDlg : public CHttpFileDownloadDlg {
 public:
     struct BarChange {
-        bool range;        // range (0 to value) or position
+        bool range;  // range (0 to value) or position
         int value;
-        bool onUiThread;   // the waiting phase moves the bar from the dialog thread
+        bool onUiThread;  // the waiting phase moves the bar from the dialog thread
     };
 
     using CHttpFileDownloadDlg::m_bAbort;

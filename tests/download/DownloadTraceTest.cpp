@@ -37,8 +37,8 @@ TEST_F(DownloadTrace, WritesEveryStepAndNoContent) {
          {std::string("download begin url=http://localhost"), std::string("download connect server=localhost"),
           std::string("download request GET /dl/"), std::string("download status 200"),
           std::string("download header PEMU-Error-Code absent"), "download header PEMU-File-Length: " + body,
-          "download body declared=" + body, "download body records=4 received=" + body + " reads=",
-          std::string("download end ok broker_calls=3")}) {
+          "download body declared=" + body,
+          "download body records=4 received=" + body + " reads=", std::string("download end ok broker_calls=3")}) {
         EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
     }
     // How many reads the connection took depends on how the bytes arrived; one piece in any case.
@@ -58,7 +58,8 @@ TEST_F(DownloadTrace, FailureAndItsBoxAreTraced) {
     const std::string trace = ReadAnsiPath(tracePath);
     EXPECT_NE(trace.find("download status 503"), std::string::npos) << trace;
     EXPECT_NE(trace.find("download end failed broker_calls="), std::string::npos) << trace;
-    EXPECT_NE(trace.find(std::string("box=\"") + "서버에서 잘못된 HTTP 응답코드를 반환하였습니다. [503]\""), std::string::npos)
+    EXPECT_NE(trace.find(std::string("box=\"") + "서버에서 잘못된 HTTP 응답코드를 반환하였습니다. [503]\""),
+              std::string::npos)
         << trace;
 }
 

@@ -103,5 +103,5 @@ TEST(ErrorText, ClipsAtCharacterBoundaries) {
     EXPECT_EQ(ClipCp949("ab가", 3), "ab");
     EXPECT_EQ(ClipCp949(std::string(300, 'x'), 255), std::string(255, 'x'));
     EXPECT_EQ(ClipCp949("x" + std::string(300, '\xB0'), 255).size(), 255u);  // lead bytes pair up
-    EXPECT_EQ(ClipCp949("\xB0", 255), "\xB0");  // a lone lead byte at the end is kept
+    EXPECT_EQ(ClipCp949("\xB0", 255), "\xB0");                               // a lone lead byte at the end is kept
 }

@@ -19,8 +19,7 @@ TEST_F(ExcelConvert, TextBecomesCellsAsAReaderSeesThem) {
         std::string cells;  // the reader's lines after the stream and sheet name
     };
     const Case cases[] = {
-        {"korean-crlf",
-         "이름\t나이\t점수\r\n홍길동\t30\t-12.5\r\n김철수\t007\t1e3\r\n",
+        {"korean-crlf", "이름\t나이\t점수\r\n홍길동\t30\t-12.5\r\n김철수\t007\t1e3\r\n",
          u8"3 3\n"
          u8"0 0 text 이름\n0 1 text 나이\n0 2 text 점수\n"
          u8"1 0 text 홍길동\n1 1 number 30.0\n1 2 number -12.5\n"
@@ -28,12 +27,12 @@ TEST_F(ExcelConvert, TextBecomesCellsAsAReaderSeesThem) {
         // Empty lines are empty rows, a trailing tab an empty cell: both widen the used range.
         {"empty-lines-trailing-tabs", "a\t\n\n\tb\t\nc\n\n", u8"5 3\n0 0 text a\n2 1 text b\n3 0 text c\n"},
         {"empty-file", "", u8"0 0\n"},
-        {"codes-stay-text",
-         "010-1234-5678\t01012345678\t1,000\t0.5\t-0\t12345678901234567\t2.5E-4",
+        {"codes-stay-text", "010-1234-5678\t01012345678\t1,000\t0.5\t-0\t12345678901234567\t2.5E-4",
          u8"1 7\n0 0 text 010-1234-5678\n0 1 text 01012345678\n0 2 text 1,000\n0 3 number 0.5\n"
          u8"0 4 number 0.0\n0 5 text 12345678901234567\n0 6 number 0.00025\n"},
         // Characters beyond the older Korean set, mixed scripts, a lone CR inside a cell.
-        {"cp949-extension", "똠방각하\t한국어 ABC 똠\ta\rb", u8"1 3\n0 0 text 똠방각하\n0 1 text 한국어 ABC 똠\n0 2 text a\\rb\n"},
+        {"cp949-extension", "똠방각하\t한국어 ABC 똠\ta\rb",
+         u8"1 3\n0 0 text 똠방각하\n0 1 text 한국어 ABC 똠\n0 2 text a\\rb\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

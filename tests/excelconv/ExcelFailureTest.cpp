@@ -85,14 +85,17 @@ TEST_F(ExcelFailure, EachFailureGivesZeroAndItsReason) {
     };
     const Case cases[] = {
         {"missing text file", false, "", L"a.xls", kReal, "텍스트 파일을 열 수 없습니다 [2]: ", kTextPath},
-        {"open refused", true, "a", L"없는 폴더\\a.xls", kReal, "파일 브로커가 엑셀 파일 열기를 거부했습니다: ", kExcelPath},
+        {"open refused", true, "a", L"없는 폴더\\a.xls", kReal,
+         "파일 브로커가 엑셀 파일 열기를 거부했습니다: ", kExcelPath},
         // The broker's test aid: it creates a file of this name but refuses every write to it.
-        {"write refused", true, "a", L"a.xls.vx-refuse-write", kReal, "파일 브로커가 엑셀 파일 쓰기를 거부했습니다: ",
-         kExcelPath},
-        {"close refused", true, "a", L"a.xls", kCloseRefused, "파일 브로커가 엑셀 파일 닫기를 거부했습니다: ", kExcelPath},
+        {"write refused", true, "a", L"a.xls.vx-refuse-write", kReal,
+         "파일 브로커가 엑셀 파일 쓰기를 거부했습니다: ", kExcelPath},
+        {"close refused", true, "a", L"a.xls", kCloseRefused,
+         "파일 브로커가 엑셀 파일 닫기를 거부했습니다: ", kExcelPath},
         {"write fails", true, SeveralPiecesOfText(), L"a.xls", kWriteFails,
          "파일 브로커의 엑셀 파일 쓰기가 실패했습니다 [0x80010108]: ", kExcelPath},
-        {"too many rows", true, rows65537, L"a.xls", kReal, "텍스트가 65,536줄을 넘어 엑셀 시트에 담을 수 없습니다.", kNoPath},
+        {"too many rows", true, rows65537, L"a.xls", kReal, "텍스트가 65,536줄을 넘어 엑셀 시트에 담을 수 없습니다.",
+         kNoPath},
         {"too many columns", true, "a\n" + std::string(256, '\t') + "z", L"a.xls", kReal,
          "2번째 줄의 칸이 256개를 넘어 엑셀 시트에 담을 수 없습니다.", kNoPath},
         {"no broker", true, "a", L"a.xls", kNone, "파일 브로커가 없어 엑셀 파일을 만들 수 없습니다.", kNoPath},

@@ -61,9 +61,9 @@ TEST(TabText, LinesAreRowsAndTabsSeparateCells) {
         {"a\n", "0,0:s=a ", 1, 1},  // a final line end adds no row
         {"a\r\nb\r\n", "0,0:s=a 1,0:s=b ", 2, 1},
         {"a\nb\r\nc", "0,0:s=a 1,0:s=b 2,0:s=c ", 3, 1},  // LF and CR LF mixed, last line unended
-        {"\n", "", 1, 0},  // one empty row
-        {"a\n\nb\n\n", "0,0:s=a 2,0:s=b ", 4, 1},  // empty lines are empty rows, also at the end
-        {"a\t\n", "0,0:s=a ", 1, 2},  // a trailing tab adds an empty cell
+        {"\n", "", 1, 0},                                 // one empty row
+        {"a\n\nb\n\n", "0,0:s=a 2,0:s=b ", 4, 1},         // empty lines are empty rows, also at the end
+        {"a\t\n", "0,0:s=a ", 1, 2},                      // a trailing tab adds an empty cell
         {"\t\t\r\n", "", 1, 3},
         {"a\t\tb", "0,0:s=a 0,2:s=b ", 1, 3},
         {"x\t12\t-0.5\t007\t1e3", "0,0:s=x 0,1:n=12 0,2:n=-0.5 0,3:s=007 0,4:n=1000 ", 1, 5},

@@ -135,7 +135,7 @@ TEST(WorkbookStream, SheetEntryPointsAtTheWorksheetWithItsUsedRange) {
         ASSERT_LT(bof, records.size()) << "sheet entry points between records";
         EXPECT_EQ(records[bof].type, 0x0809);
         EXPECT_EQ(U16(&records[bof].data[2]), 0x0010);  // worksheet
-        EXPECT_EQ(records[bof - 1].type, 0x000A);        // after the globals' EOF
+        EXPECT_EQ(records[bof - 1].type, 0x000A);       // after the globals' EOF
         ASSERT_EQ(records[bof + 1].type, 0x0200);
         const std::vector<uint8_t>& dims = records[bof + 1].data;
         EXPECT_EQ(U32(&dims[4]), c.lastRow);

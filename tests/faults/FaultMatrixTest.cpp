@@ -208,7 +208,10 @@ const std::vector<FaultScenario>& Scenarios() {
             .At(Phase::Receiving, Act::Close)
             .MayKeepWholeRecords(),
         // A cancel that interrupts a pending write ends as quietly as one between two writes.
-        Upload(G::Phases, "CancelWhileSending", kSlowReader).Size(kSlowUploadSize).Compress(1).At(Phase::Sending, Act::Cancel),
+        Upload(G::Phases, "CancelWhileSending", kSlowReader)
+            .Size(kSlowUploadSize)
+            .Compress(1)
+            .At(Phase::Sending, Act::Cancel),
         Upload(G::Phases, "CloseWhileSending", kSlowReader).Size(kSlowUploadSize).At(Phase::Sending, Act::Close),
         // Cancel is disabled while the service checks the file: the click does nothing.
         Upload(G::Phases, "CancelWhileChecking", kSlowCheck)

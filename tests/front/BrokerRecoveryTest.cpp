@@ -16,7 +16,8 @@
 namespace {
 
 std::string ServedUrl(const std::string& bytes) {
-    std::ofstream(ServiceRootDir() + "\\broker-recovery.bin", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(ServiceRootDir() + "\\broker-recovery.bin", std::ios::binary)
+        .write(bytes.data(), std::streamsize(bytes.size()));
     return ServiceHttpUrl() + "/recovery?file=broker-recovery.bin&records=1&file_length=auto";
 }
 

@@ -20,7 +20,7 @@ class CryptoExportTest : public ::testing::Test {
 protected:
     // Loads the library with the build's configuration plus these switches; owner window set.
     void Load(const std::string& switches = "") {
-        Unload();   // the hooks run again only when the last reference is gone
+        Unload();  // the hooks run again only when the last reference is gone
         m_pConfig = std::make_unique<CModuleConfig>(switches);
         m_pLibrary = std::make_unique<CVarnexLibrary>(*m_pConfig);
         ASSERT_TRUE(m_pLibrary->IsLoaded());
@@ -132,7 +132,7 @@ TEST_F(CryptoExportTest, BuffersStayTheHostsUntilFreed) {
         ASSERT_EQ(1, Lib().XF_Decrypt(out, outLen, &text, &outLen));
         held.emplace_back(text, outLen);
         copies.emplace_back(text, size_t(outLen));
-        EncryptEx(Bytes(300, 'z'));   // allocated and released meanwhile
+        EncryptEx(Bytes(300, 'z'));  // allocated and released meanwhile
     }
     for (size_t i = 0; i < held.size(); ++i) {
         EXPECT_EQ(copies[i], Bytes(held[i].first, size_t(held[i].second))) << i;
@@ -151,7 +151,7 @@ TEST_F(CryptoExportTest, CertificateEnvelopeSignatureAndVerification) {
     ASSERT_EQ(1, Lib().XF_Envelop("봉투에 넣을 문장", &out, &outLen));
     const Bytes envelope = Take(out, outLen);
     ASSERT_GT(envelope.size(), 2u);
-    EXPECT_EQ('\x30', envelope[0]);   // a DER structure
+    EXPECT_EQ('\x30', envelope[0]);  // a DER structure
 
     const char text[] = "서명할 문장";
     ASSERT_EQ(1, Lib().XF_SignData(text, &out, &outLen));
@@ -204,8 +204,8 @@ TEST_F(CryptoExportTest, RealFailuresShowTheirMessages) {
 struct FailureCase {
     const char* name;
     std::function<int(CVarnexLibrary&)> call;
-    std::wstring withReason;      // box text when the module gives its reason
-    const wchar_t* withoutReason; // box text when it gives none; null: no box
+    std::wstring withReason;       // box text when the module gives its reason
+    const wchar_t* withoutReason;  // box text when it gives none; null: no box
 };
 
 std::vector<FailureCase> FailureCases() {
@@ -228,7 +228,8 @@ std::vector<FailureCase> FailureCases() {
          L" 서명실패 \r\n - " + forced, L" 서명실패 \r\n - "},
         {"XFW_SignData", [](CVarnexLibrary& l) { return l.XFW_SignData("text", &out, &outLen, &cert); },
          L" 서명실패 \r\n - " + forced, nullptr},
-        {"XF_VerifySignature", [](CVarnexLibrary& l) { return l.XF_VerifySignature("0\x03\x02\x01", 4, &out, &outLen); },
+        {"XF_VerifySignature",
+         [](CVarnexLibrary& l) { return l.XF_VerifySignature("0\x03\x02\x01", 4, &out, &outLen); },
          L"서명 검증을 실패하였습니다.", L"서명 검증을 실패하였습니다."},
     };
 }

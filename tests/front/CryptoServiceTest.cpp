@@ -81,14 +81,13 @@ struct ServiceFailure {
     bool bDecrypt;
     const char* input;
     int length;
-    std::wstring text;   // empty: the module's own reason after the prefix, whatever it says
+    std::wstring text;  // empty: the module's own reason after the prefix, whatever it says
 };
 
 TEST_F(CryptoServiceTest, FailureShowsTheReasonInTheDialogsBoxAndReleasesTheOutput) {
     const std::wstring forced = FromAnsi(kForcedFailureText);
     const ServiceFailure cases[] = {
-        {"forced decryption", "fail_call = CL_Decrypt", true, "0123456789abcdef", 16,
-         L"복호화 실패.\r\n - " + forced},
+        {"forced decryption", "fail_call = CL_Decrypt", true, "0123456789abcdef", 16, L"복호화 실패.\r\n - " + forced},
         {"forced encryption", "fail_call = CL_Encrypt", false, "block", 5, L"암호화 실패.\r\n - " + forced},
         {"silent decryption", "fail_call_silent = CL_Decrypt", true, "0123456789abcdef", 16, L"복호화 실패.\r\n - "},
         // The module hands back a buffer and fails all the same: the worker's call releases it.

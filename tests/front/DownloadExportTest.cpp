@@ -30,7 +30,8 @@ protected:
     // A file the service serves as records; returns the download URL.
     std::string Serve(const std::string& bytes, const std::string& query = "file_length=auto") {
         const std::string name = "dx-" + TestName() + "-" + std::to_string(++m_nServed) + ".bin";
-        std::ofstream(ServiceRootDir() + "\\" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        std::ofstream(ServiceRootDir() + "\\" + name, std::ios::binary)
+            .write(bytes.data(), std::streamsize(bytes.size()));
         return ServiceHttpUrl() + "/dx/" + TestName() + "?file=" + name + "&records=1&" + query;
     }
 
@@ -87,7 +88,8 @@ TEST_F(DownloadExports, CompletionMessageOnlyForModesZeroAndThree) {
     for (const Case c : {Case{2, false}, Case{3, true}, Case{7, false}}) {
         BoxWatcher watcher;
         const std::string name = "mode" + std::to_string(c.mode) + ".txt";
-        ASSERT_EQ(m_lib.XF_getRemoteFileByWait(url.c_str(), name.c_str(), "ignored", c.mode, 5), 1) << watcher.Describe();
+        ASSERT_EQ(m_lib.XF_getRemoteFileByWait(url.c_str(), name.c_str(), "ignored", c.mode, 5), 1)
+            << watcher.Describe();
         const auto boxes = watcher.Boxes();
         if (c.message) {
             ASSERT_EQ(boxes.size(), 1u) << watcher.Describe();
@@ -155,7 +157,8 @@ TEST_F(DownloadExports, ExcelNameConvertsOrReportsTheConverterText) {
         EXPECT_NE(cells.find("2 1 number -3.5"), std::string::npos) << cells;
         char work[MAX_PATH] = {};
         GetWindowsDirectoryA(work, MAX_PATH);
-        EXPECT_EQ(GetFileAttributesA((std::string(work) + "\\Temp\\tavel_temp\\재고.xls").c_str()), INVALID_FILE_ATTRIBUTES)
+        EXPECT_EQ(GetFileAttributesA((std::string(work) + "\\Temp\\tavel_temp\\재고.xls").c_str()),
+                  INVALID_FILE_ATTRIBUTES)
             << "the downloaded text stayed";
     }
     {
@@ -186,7 +189,8 @@ TEST_F(DownloadExports, LocalFileSelectCopiesThePathOrEmpties) {
                                  return;
                              }
                              HWND combo = GetDlgItem(dialog, 0x47c);
-                             HWND field = combo ? FindWindowExW(combo, nullptr, L"Edit", nullptr) : GetDlgItem(dialog, 0x480);
+                             HWND field =
+                                 combo ? FindWindowExW(combo, nullptr, L"Edit", nullptr) : GetDlgItem(dialog, 0x480);
                              SendMessageW(field ? field : combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()));
                              ClickButton(dialog, IDOK);
                          });
@@ -211,7 +215,8 @@ TEST(DownloadExportsUnload, UnloadingAfterTransfersReturns) {
     std::string content(8 * 1024 * 1024, '\0');
     for (size_t i = 0; i < content.size(); ++i) content[i] = char(i * 7 + i / 4093);
     const std::string served = "dx-unload.bin";
-    std::ofstream(ServiceRootDir() + "\\" + served, std::ios::binary).write(content.data(), std::streamsize(content.size()));
+    std::ofstream(ServiceRootDir() + "\\" + served, std::ios::binary)
+        .write(content.data(), std::streamsize(content.size()));
     const std::string url = ServiceHttpUrl() + "/dx/" + TestName() + "?file=" + served + "&records=1&file_length=auto";
     wchar_t windows[MAX_PATH] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
@@ -224,7 +229,8 @@ TEST(DownloadExportsUnload, UnloadingAfterTransfersReturns) {
         lib->XF_SetCallerHwnd(host.Handle());
         {
             BoxWatcher watcher;  // mode 11: the work folder, no dialog of its own
-            ASSERT_EQ(lib->XF_getRemoteFileByWait(url.c_str(), "unload.bin", "", 11, 5), 1) << round << watcher.Describe();
+            ASSERT_EQ(lib->XF_getRemoteFileByWait(url.c_str(), "unload.bin", "", 11, 5), 1)
+                << round << watcher.Describe();
         }
         EXPECT_TRUE(ReadWholeFile(stored) == content) << round;
         DeleteFileW(stored.c_str());

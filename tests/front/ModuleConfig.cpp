@@ -65,8 +65,6 @@ CModuleConfig::CModuleConfig(const std::string& extraLines) {
     std::ofstream(m_strPath, std::ios::binary) << BuildConfigText() << extraLines << "\n";
 }
 
-CModuleConfig::~CModuleConfig() {
-    std::remove(m_strPath.c_str());
-}
+CModuleConfig::~CModuleConfig() { std::remove(m_strPath.c_str()); }
 
 void CModuleConfig::Use() const { _putenv_s("MXSHIM_CONFIG", m_strPath.c_str()); }

@@ -3,9 +3,9 @@
 #pragma once
 
 struct ModuleTestAids {
-    int(__cdecl* LiveBuffers)() = nullptr;   // buffers handed out and not yet released
-    int(__cdecl* StrayFrees)() = nullptr;    // releases of pointers that were not live buffers
-    const char*(__cdecl* InitAppId)() = nullptr;    // what the last CL_InitAPI received
+    int(__cdecl* LiveBuffers)() = nullptr;        // buffers handed out and not yet released
+    int(__cdecl* StrayFrees)() = nullptr;         // releases of pointers that were not live buffers
+    const char*(__cdecl* InitAppId)() = nullptr;  // what the last CL_InitAPI received
     const char*(__cdecl* InitOptions)() = nullptr;
 };
 

@@ -1,7 +1,7 @@
 // The converter's number rule on any cell text. A cell is a number exactly when it has the plain
 // decimal form (checked here with a regular expression) with at most 15 significant digits and a
-// value a double holds (neither overflowing nor underflowing to 0); the value is the C library's strtod of the text ("-0" as 0); and a number stored
-// in the compact RK form reads back exactly, which every integer of 30 bits has.
+// value a double holds (neither overflowing nor underflowing to 0); the value is the C library's strtod of the text
+// ("-0" as 0); and a number stored in the compact RK form reads back exactly, which every integer of 30 bits has.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>

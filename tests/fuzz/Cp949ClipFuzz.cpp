@@ -41,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckClip(path, limit);
 
     // A failure text as the zip library makes it: sentence, code, path; clipped as callers get it.
-    const std::string full = withCode ? ZipErrorText(sentence.c_str(), code, path) : ZipErrorText(sentence.c_str(), path);
-    const std::string expected = std::string(sentence.c_str()) + (withCode ? " [" + std::to_string(code) + "]" : "") + "\n" + path;
+    const std::string full =
+        withCode ? ZipErrorText(sentence.c_str(), code, path) : ZipErrorText(sentence.c_str(), path);
+    const std::string expected =
+        std::string(sentence.c_str()) + (withCode ? " [" + std::to_string(code) + "]" : "") + "\n" + path;
     FUZZ_CHECK(full == expected);
     CheckClip(full, kMaxZipErrorTextBytes);
     FUZZ_CHECK(kMaxErrorTextBytes == kMaxZipErrorTextBytes);

@@ -15,7 +15,8 @@ ErrorCodeVerdict Expected(const std::string& value) {
     if (value.size() < 4) return ErrorCodeVerdict::RejectedSilently;
     if (value[1] == '0' && value[2] == '0') return ErrorCodeVerdict::Accepted;
     if (value.size() < 9) return ErrorCodeVerdict::RejectedSilently;
-    return value.compare(4, 5, "ERROR") == 0 ? ErrorCodeVerdict::RejectedShowValue : ErrorCodeVerdict::RejectedShowGeneric;
+    return value.compare(4, 5, "ERROR") == 0 ? ErrorCodeVerdict::RejectedShowValue
+                                             : ErrorCodeVerdict::RejectedShowGeneric;
 }
 
 void CheckValue(const std::string& input, const std::string& tail) {

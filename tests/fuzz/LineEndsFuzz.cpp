@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const LineEndMode mode = LineEndModeOf(option.c_str());
     const std::string exact = option.c_str();
-    FUZZ_CHECK(mode == (exact == "CRLF" ? LineEndMode::CrLf : exact == "NONE" ? LineEndMode::Drop : LineEndMode::Unchanged));
+    FUZZ_CHECK(mode == (exact == "CRLF"   ? LineEndMode::CrLf
+                        : exact == "NONE" ? LineEndMode::Drop
+                                          : LineEndMode::Unchanged));
     FUZZ_CHECK(UsesLineWriter(option.c_str()) == (!exact.empty() && exact != "LF"));
 
     const size_t feeds = size_t(std::count(body.begin(), body.end(), '\n'));

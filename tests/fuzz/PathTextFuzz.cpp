@@ -76,7 +76,11 @@ void CheckChain(const std::string& path) {
     size_t created = 0;
     std::vector<std::string> asked;
     const bool made = CreateMissingLevels(
-        CString(path), [&](const CString& d) { asked.push_back(d.str()); return false; },
+        CString(path),
+        [&](const CString& d) {
+            asked.push_back(d.str());
+            return false;
+        },
         [&](const CString&) { return created++ != failAt; });
     FUZZ_CHECK(made == (failAt == chain.size()));
     FUZZ_CHECK(asked.size() == (made ? chain.size() : failAt + 1));

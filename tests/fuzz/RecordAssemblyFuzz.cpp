@@ -70,9 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(conn.reads >= 1 && conn.reads <= 1 + kMaxFurtherReads);
         FUZZ_CHECK(r.length <= kRecordSize);
         switch (r.status) {
-            case RecordStatus::ReadFailed:
-                FUZZ_CHECK(conn.lastFailed && r.length == conn.filled);
-                break;
+            case RecordStatus::ReadFailed: FUZZ_CHECK(conn.lastFailed && r.length == conn.filled); break;
             case RecordStatus::Empty:
                 FUZZ_CHECK(conn.reads == 1 && r.length == conn.filled);
                 FUZZ_CHECK(r.length == 0 || cancelled);

@@ -28,7 +28,9 @@ struct Cell {
 class RecordedCells : public ISheetCells {
 public:
     std::vector<Cell> cells;
-    void Number(uint32_t nRow, uint32_t nCol, double dValue) override { cells.push_back({nRow, nCol, true, dValue, {}}); }
+    void Number(uint32_t nRow, uint32_t nCol, double dValue) override {
+        cells.push_back({nRow, nCol, true, dValue, {}});
+    }
     void Text(uint32_t nRow, uint32_t nCol, const std::u16string& text) override {
         cells.push_back({nRow, nCol, false, 0, text});
     }

@@ -56,13 +56,16 @@ void CheckAnyText(const std::string& input) {
     std::string flipped = text;
     for (size_t i = b; i < flipped.size() && flipped[i] != ':'; ++i) {
         char& c = flipped[i];
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
     }
     FUZZ_CHECK(SplitUrl(flipped) == s);
 
     if (!s.ok) return;
-    const std::string again = SchemeOf(s.service) + "://" + s.server.str() + ":" + std::to_string(s.port) + s.object.str();
+    const std::string again =
+        SchemeOf(s.service) + "://" + s.server.str() + ":" + std::to_string(s.port) + s.object.str();
     FUZZ_CHECK(SplitUrl(again) == s);
 }
 

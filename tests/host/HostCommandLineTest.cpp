@@ -41,7 +41,8 @@ TEST(HostCommandLine, AcceptedLinesAskForWhatTheySay) {
              EXPECT_EQ(l.commands[0].lineEnd, "CRLF");
              EXPECT_EQ(l.commands[0].saveMode, 11);
          }},
-        {{"download", "u", "n", "--by", "line"}, [](const HostCommandLine& l) { EXPECT_EQ(l.commands[0].by, DownloadExport::Line); }},
+        {{"download", "u", "n", "--by", "line"},
+         [](const HostCommandLine& l) { EXPECT_EQ(l.commands[0].by, DownloadExport::Line); }},
         // Run options stand anywhere; negative lengths go to the library, which judges them.
         {{"upload", "C:\\a b.txt", "http://h/upload", "--compress", "--head", "10", "--tail", "-5", "--answer"},
          [](const HostCommandLine& l) {
@@ -85,7 +86,8 @@ TEST(HostCommandLine, AcceptedLinesAskForWhatTheySay) {
              EXPECT_EQ(c.snaps[0].file, "w.png");
              EXPECT_EQ(c.snaps[1].percent, -1);
          }},
-        {{"encrypt", "hello", "+", "decrypt", "--in", "x"}, [](const HostCommandLine& l) {
+        {{"encrypt", "hello", "+", "decrypt", "--in", "x"},
+         [](const HostCommandLine& l) {
              EXPECT_EQ(l.commands[0].operands, Args{"hello"});
              EXPECT_EQ(l.commands[1].kind, HostCommandKind::Decrypt);
          }},
@@ -116,7 +118,8 @@ TEST(HostCommandLine, MistakesAreRefusedWithTheirReason) {
         {{"download", "u", "n", "--by", "file", "--wait", "5"}, "--wait needs --by wait or --by line"},
         {{"download", "u", "n", "--by", "wait", "--line-end", "CRLF"}, "--line-end needs --by line"},
         {{"download", "u", "n", "--by", "all"}, "--by takes file, wait or line, not \"all\""},
-        {{"download", "u", "n", "--save-as", "C:\\x"}, "--save-as, --pick and --open answer a dialog: give --answer too"},
+        {{"download", "u", "n", "--save-as", "C:\\x"},
+         "--save-as, --pick and --open answer a dialog: give --answer too"},
         {{"encrypt", "text", "--in", "f"}, "encrypt takes its data either as an argument or with --in FILE"},
         {{"verify"}, "verify takes its data either as an argument or with --in FILE"},
         {{"put-cert", "--in", "c", "--out", "o"}, "put-cert has no option --out"},

@@ -20,7 +20,9 @@ struct HostRun {
     DWORD exitCode = 0xFFFFFFFF;
     std::string output;  // UTF-8
 
-    bool HasLine(const std::string& line) const { return ("\n" + output).find("\n" + line + "\n") != std::string::npos; }
+    bool HasLine(const std::string& line) const {
+        return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
+    }
 };
 
 // Runs bin\varnex-host.exe with the arguments; its output goes to a file, not a pipe, so that a
@@ -29,8 +31,8 @@ HostRun RunHost(const std::vector<std::wstring>& args) {
     CScratchDir dir;
     const std::wstring outPath = dir.Path(L"out.txt");
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     std::wstring commandLine = L"\"" + FromAnsi(ProgramFolder().c_str()) + L"varnex-host.exe\"";
     for (const std::wstring& arg : args) commandLine += L" \"" + arg + L"\"";
     STARTUPINFOW startup = {};
@@ -42,7 +44,8 @@ HostRun RunHost(const std::vector<std::wstring>& args) {
     PROCESS_INFORMATION process = {};
     HostRun run;
     if (CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        if (WaitForSingleObject(process.hProcess, kHostTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+        if (WaitForSingleObject(process.hProcess, kHostTimeoutMs) != WAIT_OBJECT_0)
+            TerminateProcess(process.hProcess, 99);
         GetExitCodeProcess(process.hProcess, &run.exitCode);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -82,7 +85,8 @@ TEST(HostProgram, DownloadAnswersTheSaveAsDialogAndReportsTheOutcome) {
     const std::string text = "첫째 줄\n둘째 줄\n\n끝";
     const std::wstring served = L"host-download.txt";
     WriteWholeFile(Wide(ServiceRootDir()) + L"\\" + served, text);
-    const std::wstring url = Wide(ServiceHttpsUrl()) + L"/host/download?file=host-download.txt&records=1&file_length=auto";
+    const std::wstring url =
+        Wide(ServiceHttpsUrl()) + L"/host/download?file=host-download.txt&records=1&file_length=auto";
     const std::wstring target = dir.Path(L"받은 파일.txt");
 
     // The second time the Save As dialog asks whether to replace the file; the host says yes.

@@ -17,8 +17,7 @@
 
 namespace {
 
-std::vector<unsigned char> Encrypt(MX_HANDLE cms, const void* data, int len)
-{
+std::vector<unsigned char> Encrypt(MX_HANDLE cms, const void* data, int len) {
     char* out = nullptr;
     int outLen = -1;
     EXPECT_EQ(0, CL_Encrypt(cms, (const char*)data, len, &out, &outLen)) << CL_GetCMSErrorMsg(cms);
@@ -27,8 +26,7 @@ std::vector<unsigned char> Encrypt(MX_HANDLE cms, const void* data, int len)
     return v;
 }
 
-TEST(MxCipher, KnownAnswerAes256Cbc)
-{
+TEST(MxCipher, KnownAnswerAes256Cbc) {
     CMxSession s(MxKatConfig());
     ASSERT_NE(nullptr, s.Cms()) << CL_GetErrorMsg(s.Api());
     std::vector<unsigned char> plain = MxHex(kKatPlain);
@@ -42,15 +40,14 @@ TEST(MxCipher, KnownAnswerAes256Cbc)
     CL_Free(out);
 }
 
-TEST(MxCipher, PaddedLengths)
-{
+TEST(MxCipher, PaddedLengths) {
     CMxSession s("");
     ASSERT_NE(nullptr, s.Cms());
-    const struct { int plain, cipher; } cases[] = {
-        {0, 16}, {1, 16}, {15, 16}, {16, 32}, {17, 32}, {1055, 1056}, {1056, 1072}, {1600, 1616}};
+    const struct {
+        int plain, cipher;
+    } cases[] = {{0, 16}, {1, 16}, {15, 16}, {16, 32}, {17, 32}, {1055, 1056}, {1056, 1072}, {1600, 1616}};
     std::vector<char> data(2000, 'x');
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         char* out = nullptr;
         int outLen = -1;
         ASSERT_EQ(0, CL_Encrypt(s.Cms(), data.data(), c.plain, &out, &outLen)) << c.plain;
@@ -60,22 +57,19 @@ TEST(MxCipher, PaddedLengths)
         int backLen = -1;
         ASSERT_EQ(0, CL_Decrypt(s.Cms(), out, outLen, &back, &backLen)) << c.plain;
         EXPECT_EQ(c.plain, backLen);
-        EXPECT_NE(nullptr, back);   // even for empty plaintext: a buffer to release
+        EXPECT_NE(nullptr, back);  // even for empty plaintext: a buffer to release
         CL_Free(back);
         CL_Free(out);
     }
 }
 
-TEST(MxCipher, RandomRoundTripsAndIndependentRecords)
-{
+TEST(MxCipher, RandomRoundTripsAndIndependentRecords) {
     CMxSession s("");
     ASSERT_NE(nullptr, s.Cms());
     std::mt19937 rng(4711);
     std::vector<unsigned char> data(5000);
-    for (auto& b : data)
-        b = (unsigned char)rng();
-    for (int round = 0; round < 300; ++round)
-    {
+    for (auto& b : data) b = (unsigned char)rng();
+    for (int round = 0; round < 300; ++round) {
         int len = round == 0 ? 0 : round == 1 ? 5000 : (int)(rng() % 5001);
         std::vector<unsigned char> cipher = Encrypt(s.Cms(), data.data(), len);
         ASSERT_EQ((size_t)(len / 16 * 16 + 16), cipher.size());
@@ -90,8 +84,7 @@ TEST(MxCipher, RandomRoundTripsAndIndependentRecords)
     EXPECT_EQ(Encrypt(s.Cms(), data.data(), 1055), Encrypt(s.Cms(), data.data(), 1055));
 }
 
-TEST(MxCipher, KeysComeFromTheConfigurationOrAreFreshPerHandle)
-{
+TEST(MxCipher, KeysComeFromTheConfigurationOrAreFreshPerHandle) {
     const char text[] = "same text";
     CMxSession a(MxKatConfig(), "a"), b(MxKatConfig(), "b");
     EXPECT_EQ(Encrypt(a.Cms(), text, 9), Encrypt(b.Cms(), text, 9));
@@ -101,44 +94,41 @@ TEST(MxCipher, KeysComeFromTheConfigurationOrAreFreshPerHandle)
     std::vector<unsigned char> cipher = Encrypt(c.Cms(), text, 9);
     char* out = nullptr;
     int outLen = 0;
-    if (CL_Decrypt(d.Cms(), (const char*)cipher.data(), (int)cipher.size(), &out, &outLen) == 0)
-    {
+    if (CL_Decrypt(d.Cms(), (const char*)cipher.data(), (int)cipher.size(), &out, &outLen) == 0) {
         EXPECT_NE(std::string(text), std::string(out, outLen));
     }
     CL_Free(out);
 }
 
-TEST(MxCipher, DecryptRejectsBadInputWithAText)
-{
+TEST(MxCipher, DecryptRejectsBadInputWithAText) {
     CMxSession s(MxKatConfig());
     std::vector<unsigned char> good = MxHex(kKatCipher);
     std::vector<unsigned char> badPad = good;
-    badPad.back() ^= 0x01;   // last block decrypts to garbage padding
-    const struct { const char* name; const unsigned char* data; int len; } cases[] = {
-        {"empty", good.data(), 0},
-        {"not a multiple of 16", good.data(), 17},
-        {"one byte short", good.data(), 79},
-        {"negative length", good.data(), -16},
-        {"null input", nullptr, 32},
-        {"bad padding", badPad.data(), (int)badPad.size()},
+    badPad.back() ^= 0x01;  // last block decrypts to garbage padding
+    const struct {
+        const char* name;
+        const unsigned char* data;
+        int len;
+    } cases[] = {
+        {"empty", good.data(), 0},           {"not a multiple of 16", good.data(), 17},
+        {"one byte short", good.data(), 79}, {"negative length", good.data(), -16},
+        {"null input", nullptr, 32},         {"bad padding", badPad.data(), (int)badPad.size()},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         char* out = (char*)"untouched";
         int outLen = 12345;
         EXPECT_NE(0, CL_Decrypt(s.Cms(), (const char*)c.data, c.len, &out, &outLen)) << c.name;
         EXPECT_EQ(nullptr, out) << c.name;
         EXPECT_EQ(0, outLen) << c.name;
         EXPECT_STRNE("", CL_GetCMSErrorMsg(s.Cms())) << c.name;
-        EXPECT_EQ(0, CL_Free(out));   // releasing the null result is harmless
+        EXPECT_EQ(0, CL_Free(out));  // releasing the null result is harmless
     }
     char* out = nullptr;
     EXPECT_NE(0, CL_Decrypt(s.Cms(), (const char*)good.data(), 16, &out, nullptr));
     EXPECT_NE(0, CL_Encrypt(s.Cms(), "abc", -1, &out, nullptr));
 }
 
-TEST(MxCipher, NullAndStaleHandlesFailWithoutCrashing)
-{
+TEST(MxCipher, NullAndStaleHandlesFailWithoutCrashing) {
     char* out = nullptr;
     int outLen = 0;
     EXPECT_NE(0, CL_Encrypt(nullptr, "abc", 3, &out, &outLen));
@@ -164,8 +154,7 @@ TEST(MxCipher, NullAndStaleHandlesFailWithoutCrashing)
     EXPECT_NE(0, CL_Encrypt(&local, "abc", 3, &out, &outLen));
 }
 
-TEST(MxCipher, ConcurrentCallsOnOneHandle)
-{
+TEST(MxCipher, ConcurrentCallsOnOneHandle) {
     CMxSession s(MxKatConfig());
     std::vector<unsigned char> plain = MxHex(kKatPlain);
     std::vector<unsigned char> expected = MxHex(kKatCipher);
@@ -173,8 +162,7 @@ TEST(MxCipher, ConcurrentCallsOnOneHandle)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 500; ++i)
-            {
+            for (int i = 0; i < 500; ++i) {
                 char* out = nullptr;
                 int outLen = 0;
                 if (CL_Encrypt(s.Cms(), (const char*)plain.data(), 64, &out, &outLen) != 0 ||
@@ -182,22 +170,17 @@ TEST(MxCipher, ConcurrentCallsOnOneHandle)
                     ++failures;
                 CL_Free(out);
                 // Failing calls on other threads do not disturb this thread's text.
-                if (t % 2 && CL_Decrypt(s.Cms(), "short", 5, &out, &outLen) == 0)
-                    ++failures;
-                if (t % 2 && strstr(CL_GetCMSErrorMsg(s.Cms()), "multiple of 16") == nullptr)
-                    ++failures;
-                if (t % 2 == 0 && CL_Decrypt(s.Cms(), (const char*)expected.data(), 80, &out, &outLen) != 0)
-                    ++failures;
+                if (t % 2 && CL_Decrypt(s.Cms(), "short", 5, &out, &outLen) == 0) ++failures;
+                if (t % 2 && strstr(CL_GetCMSErrorMsg(s.Cms()), "multiple of 16") == nullptr) ++failures;
+                if (t % 2 == 0 && CL_Decrypt(s.Cms(), (const char*)expected.data(), 80, &out, &outLen) != 0) ++failures;
                 CL_Free(out);
             }
         });
-    for (auto& th : threads)
-        th.join();
+    for (auto& th : threads) th.join();
     EXPECT_EQ(0, failures.load());
 }
 
-TEST(MxTestAids, ConfiguredFailures)
-{
+TEST(MxTestAids, ConfiguredFailures) {
     {
         CMxSession s("fail_init_api = 1\n");
         EXPECT_EQ(nullptr, s.Api());
@@ -213,7 +196,7 @@ TEST(MxTestAids, ConfiguredFailures)
         CMxSession s("fail_call = CL_Decrypt\nfail_call_silent = CL_Encrypt CLW_Sign\nfail_after = 2\n");
         ASSERT_NE(nullptr, s.Cms());
         std::vector<unsigned char> cipher;
-        for (int i = 0; i < 2; ++i)   // the first two calls of each listed function succeed
+        for (int i = 0; i < 2; ++i)  // the first two calls of each listed function succeed
         {
             cipher = Encrypt(s.Cms(), "abc", 3);
             char* out = nullptr;
@@ -247,14 +230,13 @@ TEST(MxTestAids, ConfiguredFailures)
 
 // The counts a caller's tests rely on: every buffer handed out is live until its one release;
 // a second release is refused and counted; a failure can hand back a buffer all the same.
-TEST(MxTestAids, LiveBuffersStrayFreesAndFailuresThatHandBackABuffer)
-{
+TEST(MxTestAids, LiveBuffersStrayFreesAndFailuresThatHandBackABuffer) {
     CMxSession s("fail_call_with_buffer = CL_Decrypt CL_Encrypt\nfail_after = 1\n");
     ASSERT_NE(nullptr, s.Cms());
     const int live = MXT_LiveBuffers(), stray = MXT_StrayFrees();
     char* cipher = nullptr;
     int cipherLen = 0;
-    ASSERT_EQ(0, CL_Encrypt(s.Cms(), "abc", 3, &cipher, &cipherLen));   // the allowed calls
+    ASSERT_EQ(0, CL_Encrypt(s.Cms(), "abc", 3, &cipher, &cipherLen));  // the allowed calls
     EXPECT_EQ(live + 1, MXT_LiveBuffers());
     char* plain = nullptr;
     int plainLen = 0;
@@ -263,8 +245,7 @@ TEST(MxTestAids, LiveBuffersStrayFreesAndFailuresThatHandBackABuffer)
     EXPECT_EQ(0, CL_Free(plain));
 
     const bool decrypt[] = {false, true};
-    for (bool bDecrypt : decrypt)
-    {
+    for (bool bDecrypt : decrypt) {
         char* out = nullptr;
         int outLen = 0;
         const int result = bDecrypt ? CL_Decrypt(s.Cms(), cipher, cipherLen, &out, &outLen)
@@ -276,7 +257,7 @@ TEST(MxTestAids, LiveBuffersStrayFreesAndFailuresThatHandBackABuffer)
         EXPECT_EQ(live + 2, MXT_LiveBuffers());
         EXPECT_EQ(0, CL_Free(out));
         EXPECT_EQ(live + 1, MXT_LiveBuffers());
-        EXPECT_EQ(1, CL_Free(out));   // the second release is refused, not a heap corruption
+        EXPECT_EQ(1, CL_Free(out));  // the second release is refused, not a heap corruption
         EXPECT_EQ(stray + (bDecrypt ? 2 : 1), MXT_StrayFrees());
     }
     EXPECT_EQ(0, CL_Free(cipher));
@@ -285,8 +266,7 @@ TEST(MxTestAids, LiveBuffersStrayFreesAndFailuresThatHandBackABuffer)
     EXPECT_EQ(stray + 2, MXT_StrayFrees());
 }
 
-TEST(MxTestAids, TheArgumentsOfTheLastInitAreRecorded)
-{
+TEST(MxTestAids, TheArgumentsOfTheLastInitAreRecorded) {
     MX_HANDLE api = CL_InitAPI("app id", "opt=1$x");
     EXPECT_STREQ("app id", MXT_InitAppId());
     EXPECT_STREQ("opt=1$x", MXT_InitOptions());
@@ -296,9 +276,8 @@ TEST(MxTestAids, TheArgumentsOfTheLastInitAreRecorded)
     EXPECT_EQ(nullptr, MXT_InitOptions());
 }
 
-TEST(MxCms, FailuresCarryATextAndNeverCrash)
-{
-    CMxSession s("");   // no credential, no recipient yet
+TEST(MxCms, FailuresCarryATextAndNeverCrash) {
+    CMxSession s("");  // no credential, no recipient yet
     ASSERT_NE(nullptr, s.Cms());
     char* out = nullptr;
     int outLen = 0;
@@ -311,24 +290,21 @@ TEST(MxCms, FailuresCarryATextAndNeverCrash)
     EXPECT_EQ(nullptr, cert);
     const char* garbage[] = {"", "garbage", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n",
                              "TUlJQ2Fq", "-----BEGIN CERTIFICATE-----\nnot base64!\n-----END CERTIFICATE-----"};
-    for (const char* g : garbage)
-    {
+    for (const char* g : garbage) {
         EXPECT_NE(0, CL_PutRecipientKmCert(s.Cms(), g, (int)strlen(g))) << g;
         EXPECT_STRNE("", CL_GetCMSErrorMsg(s.Cms())) << g;
     }
     EXPECT_NE(0, CL_PutRecipientKmCert(s.Cms(), nullptr, 10));
-    const unsigned char notCms[][12] = {{0x30, 0x80}, {0x30, 0x03, 0x02, 0x01, 0x01},
-                                        {0x30, 0x84, 0xff, 0xff, 0xff, 0xff, 0x00}};
-    for (const auto& bad : notCms)
-        EXPECT_NE(0, CL_Verify(s.Cms(), (const char*)bad, sizeof bad, &out, &outLen, 0));
+    const unsigned char notCms[][12] = {
+        {0x30, 0x80}, {0x30, 0x03, 0x02, 0x01, 0x01}, {0x30, 0x84, 0xff, 0xff, 0xff, 0xff, 0x00}};
+    for (const auto& bad : notCms) EXPECT_NE(0, CL_Verify(s.Cms(), (const char*)bad, sizeof bad, &out, &outLen, 0));
     EXPECT_EQ(nullptr, out);
 }
 
 #ifdef _WIN32
 // Without MXSHIM_CONFIG the DLL reads mxshim.cfg beside itself: the build puts the shared test
 // configuration there (fixed session key, user credential by relative paths).
-TEST(MxConfigBesideDll, FixedKeyAndCredentialFromTheBinFolder)
-{
+TEST(MxConfigBesideDll, FixedKeyAndCredentialFromTheBinFolder) {
     CMxSession a("", "", true), b("", "", true);
     ASSERT_NE(nullptr, a.Cms()) << CL_GetErrorMsg(nullptr);
     const char text[] = "records agree";
@@ -344,7 +320,7 @@ TEST(MxConfigBesideDll, FixedKeyAndCredentialFromTheBinFolder)
     CL_Free(out);
 
     // CLW_Sign converts CP949 through the system's code page tables.
-    const char hangul[] = "\xC7\xD1\xB1\xB9\xBE\xEE A";   // "한국어 A"
+    const char hangul[] = "\xC7\xD1\xB1\xB9\xBE\xEE A";  // "한국어 A"
     char* certPem = nullptr;
     ASSERT_EQ(0, CLW_Sign(a.Cms(), hangul, (int)strlen(hangul), &out, &outLen, &certPem, 0x0A200A05, 0, 0))
         << CL_GetCMSErrorMsg(a.Cms());
@@ -359,8 +335,8 @@ TEST(MxConfigBesideDll, FixedKeyAndCredentialFromTheBinFolder)
     // An envelope for the server certificate of the same set-up.
     char exe[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
-    std::string certPath = std::string(exe).substr(0, std::string(exe).find_last_of('\\') + 1) +
-                           "mxshim-cred\\server.crt";
+    std::string certPath =
+        std::string(exe).substr(0, std::string(exe).find_last_of('\\') + 1) + "mxshim-cred\\server.crt";
     std::ifstream certFile(certPath, std::ios::binary);
     std::string cert((std::istreambuf_iterator<char>(certFile)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(cert.empty()) << certPath;
@@ -372,4 +348,4 @@ TEST(MxConfigBesideDll, FixedKeyAndCredentialFromTheBinFolder)
 }
 #endif
 
-} // namespace
+}  // namespace

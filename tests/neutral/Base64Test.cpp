@@ -23,28 +23,25 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Base64Text : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Base64Text, DecodesAsTheArithmeticGives) {
-    EXPECT_EQ(Decode(GetParam().text), GetParam().bytes);
-}
+TEST_P(Base64Text, DecodesAsTheArithmeticGives) { EXPECT_EQ(Decode(GetParam().text), GetParam().bytes); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Base64Text,
-    ::testing::Values(
-        Case{"ThreeBytesPerGroup", "QUJDREVG", "ABCDEF"},
-        Case{"TwoPadsGiveOneByte", "QUJDRA==", "ABCD"},
-        Case{"OnePadGivesTwoBytes", "QUJDREU=", "ABCDE"},
-        Case{"ThirdCharPadWinsOverFourth", "QQ=A", "A"},
-        Case{"TrailingPartialGroupIgnored", "QUJDRE", "ABC"},
-        Case{"LinesPaddedEachOnTheirOwn", "QQ==\nQUI=", "AAB"},
-        Case{"FinalNewlineAddsNothing", "QUJD\n", "ABC"},
-        Case{"ShortLineAddsNothing", "QQ", ""},
-        Case{"EmptyText", "", ""},
-        Case{"CarriageReturnAfterLastGroupIgnored", "QUJD\r\nQUJD", "ABCABC"},
-        Case{"ZeroByteKept", "AEI=", std::string("\0B", 2)},
-        Case{"HighBitMaskedToSevenBits", "\xD1UJD", "ABC"},
-        // "=" outside the last group, and any unknown character, decode as -1.
-        Case{"PadInsideEarlierGroup", "QQ==QUJD", "A\xFF\xFF" "ABC"},
-        Case{"UnknownCharacter", "Q!JD", "\xFF\xF2" "C"}),
+    ::testing::Values(Case{"ThreeBytesPerGroup", "QUJDREVG", "ABCDEF"}, Case{"TwoPadsGiveOneByte", "QUJDRA==", "ABCD"},
+                      Case{"OnePadGivesTwoBytes", "QUJDREU=", "ABCDE"}, Case{"ThirdCharPadWinsOverFourth", "QQ=A", "A"},
+                      Case{"TrailingPartialGroupIgnored", "QUJDRE", "ABC"},
+                      Case{"LinesPaddedEachOnTheirOwn", "QQ==\nQUI=", "AAB"},
+                      Case{"FinalNewlineAddsNothing", "QUJD\n", "ABC"}, Case{"ShortLineAddsNothing", "QQ", ""},
+                      Case{"EmptyText", "", ""}, Case{"CarriageReturnAfterLastGroupIgnored", "QUJD\r\nQUJD", "ABCABC"},
+                      Case{"ZeroByteKept", "AEI=", std::string("\0B", 2)},
+                      Case{"HighBitMaskedToSevenBits", "\xD1UJD", "ABC"},
+                      // "=" outside the last group, and any unknown character, decode as -1.
+                      Case{"PadInsideEarlierGroup", "QQ==QUJD",
+                           "A\xFF\xFF"
+                           "ABC"},
+                      Case{"UnknownCharacter", "Q!JD",
+                           "\xFF\xF2"
+                           "C"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Base64Line, OwnsAZeroTerminatedBufferOfTheDecodedLength) {

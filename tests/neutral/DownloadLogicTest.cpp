@@ -182,13 +182,10 @@ TEST(LineEnds, OptionsConvertLineFeedsOnly) {
         const char* expected;
     };
     const std::string input = "a\nbc\r\n\n";
+    // Options are compared exactly: "crlf" is an unknown option, written unchanged.
     const Case cases[] = {
-        {"CRLF", true, "a\r\nbc\r\r\n\r\n"},
-        {"NONE", true, "abc\r"},
-        {"LF", false, "a\nbc\r\n\n"},
-        {"", false, "a\nbc\r\n\n"},
-        {"crlf", true, "a\nbc\r\n\n"},  // compared exactly: unknown, written unchanged
-        {"XYZ", true, "a\nbc\r\n\n"},
+        {"CRLF", true, "a\r\nbc\r\r\n\r\n"}, {"NONE", true, "abc\r"},       {"LF", false, "a\nbc\r\n\n"},
+        {"", false, "a\nbc\r\n\n"},          {"crlf", true, "a\nbc\r\n\n"}, {"XYZ", true, "a\nbc\r\n\n"},
     };
     for (const Case& c : cases) {
         std::string out = "kept:";
@@ -233,9 +230,17 @@ TEST(DecimalValue, ReadsLikeAtolWithoutOverflow) {
         int32_t value;
     };
     const Case cases[] = {
-        {"200", 200},       {"  206 Partial", 206}, {"+17", 17},          {"-5", -5},  {"abc", 0},
-        {"", 0},            {"12x34", 12},          {"0004096", 4096},    {"\t\n 9", 9},
-        {"99999999999999999999", INT32_MAX},       {"-99999999999999999999", INT32_MIN},
+        {"200", 200},
+        {"  206 Partial", 206},
+        {"+17", 17},
+        {"-5", -5},
+        {"abc", 0},
+        {"", 0},
+        {"12x34", 12},
+        {"0004096", 4096},
+        {"\t\n 9", 9},
+        {"99999999999999999999", INT32_MAX},
+        {"-99999999999999999999", INT32_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(LeadingDecimal(c.text), c.value) << c.text;
     EXPECT_EQ(LeadingDecimal(nullptr), 0);

@@ -12,12 +12,17 @@ namespace {
 
 // The string table's templates, as the dialogs load them.
 CString Template(unsigned id) {
-    static const std::map<unsigned, const char*> table = {
-        {IDS_PERCENT_CAPTION, " %1% 완료됨  -  파일 암호화 전송"},
-        {IDS_SIZE_BYTES, "%1 Bytes"}, {IDS_SIZE_KB, "%1 KB"}, {IDS_SIZE_MB, "%1 MB"},
-        {IDS_TIME_COPIED, "%1 (%2 복사됨)"}, {IDS_OF, "%1 of %2"}, {IDS_SECONDS, "%1 초"},
-        {IDS_MINUTES_SECONDS, "%1 분 %2 초"}, {IDS_MINUTES, "%1 분"},
-        {IDS_RATE_BYTES, "%1 Bytes/초"}, {IDS_RATE_KB, "%1 KB/초"}};
+    static const std::map<unsigned, const char*> table = {{IDS_PERCENT_CAPTION, " %1% 완료됨  -  파일 암호화 전송"},
+                                                          {IDS_SIZE_BYTES, "%1 Bytes"},
+                                                          {IDS_SIZE_KB, "%1 KB"},
+                                                          {IDS_SIZE_MB, "%1 MB"},
+                                                          {IDS_TIME_COPIED, "%1 (%2 복사됨)"},
+                                                          {IDS_OF, "%1 of %2"},
+                                                          {IDS_SECONDS, "%1 초"},
+                                                          {IDS_MINUTES_SECONDS, "%1 분 %2 초"},
+                                                          {IDS_MINUTES, "%1 분"},
+                                                          {IDS_RATE_BYTES, "%1 Bytes/초"},
+                                                          {IDS_RATE_KB, "%1 KB/초"}};
     const auto it = table.find(id);
     return it == table.end() ? CString() : CString(it->second);
 }
@@ -51,7 +56,8 @@ TEST(ProgressText, TimeLeftAndCaption) {
 
 TEST(ProgressStep, PercentChangesOnlyWithTheWholePercentage) {
     ProgressBookkeeping b{1000, 1000, 0, 0};
-    ProgressChange c = ComputeProgressChange(b.startTick, &b.lastTick, 1616, &b.lastDone, &b.lastPercent, true, 100000, 1010);
+    ProgressChange c =
+        ComputeProgressChange(b.startTick, &b.lastTick, 1616, &b.lastDone, &b.lastPercent, true, 100000, 1010);
     EXPECT_TRUE(c.setPercent);
     EXPECT_EQ(c.percent, 1);
     EXPECT_FALSE(c.showRate);  // within the second
@@ -63,7 +69,8 @@ TEST(ProgressStep, PercentChangesOnlyWithTheWholePercentage) {
 
 TEST(ProgressStep, RateAndTimeAtMostOncePerSecondAndOnTheLastBlock) {
     ProgressBookkeeping b{5000, 5000, 0, 0};
-    ProgressChange c = ComputeProgressChange(b.startTick, &b.lastTick, 10000, &b.lastDone, &b.lastPercent, true, 40000, 7000);
+    ProgressChange c =
+        ComputeProgressChange(b.startTick, &b.lastTick, 10000, &b.lastDone, &b.lastPercent, true, 40000, 7000);
     ASSERT_TRUE(c.showRate);
     EXPECT_DOUBLE_EQ(c.rate, 5.0);  // 10000 bytes in 2000 ms
     ASSERT_TRUE(c.showTimeLeft);
@@ -74,7 +81,7 @@ TEST(ProgressStep, RateAndTimeAtMostOncePerSecondAndOnTheLastBlock) {
     c = ComputeProgressChange(b.startTick, &b.lastTick, 20000, &b.lastDone, &b.lastPercent, true, 40000, 8000);
     EXPECT_FALSE(c.showRate);  // exactly 1000 ms is still too soon
     c = ComputeProgressChange(b.startTick, &b.lastTick, 40000, &b.lastDone, &b.lastPercent, true, 40000, 7500);
-    EXPECT_TRUE(c.showRate);  // within the second, but the last block always refreshes
+    EXPECT_TRUE(c.showRate);         // within the second, but the last block always refreshes
     EXPECT_DOUBLE_EQ(c.rate, 60.0);  // 30000 bytes since the refresh at 7000
     EXPECT_EQ(c.secondsLeft, 0u);
 }
@@ -87,9 +94,9 @@ TEST(ProgressStep, RateAndTimeLeftNumbers) {
         double rate;
         uint32_t secondsLeft;
     } cases[] = {
-        {0, 0, 0, 1000, 4000, 3333, 1000.0 / 3333, 9},                // 9.999 s shown as 9
-        {0, 0, 0, 1048576, 104857600, 1500, 1048576.0 / 1500, 148},   // 148.5 s
-        {1000, 4000, 3000, 9000, 12000, 5500, 6000.0 / 1500, 1},      // 4500 ms for 9000 bytes: 1.5 s for 3000
+        {0, 0, 0, 1000, 4000, 3333, 1000.0 / 3333, 9},               // 9.999 s shown as 9
+        {0, 0, 0, 1048576, 104857600, 1500, 1048576.0 / 1500, 148},  // 148.5 s
+        {1000, 4000, 3000, 9000, 12000, 5500, 6000.0 / 1500, 1},     // 4500 ms for 9000 bytes: 1.5 s for 3000
     };
     for (const Case& k : cases) {
         ProgressBookkeeping b{k.startTick, k.lastTick, k.lastDone, 0};
@@ -104,7 +111,8 @@ TEST(ProgressStep, RateAndTimeLeftNumbers) {
 
 TEST(ProgressStep, FirstBlockThatCompletesRefreshesAtOnce) {
     ProgressBookkeeping b{100, 100, 0, 0};
-    const ProgressChange c = ComputeProgressChange(b.startTick, &b.lastTick, 500, &b.lastDone, &b.lastPercent, true, 500, 150);
+    const ProgressChange c =
+        ComputeProgressChange(b.startTick, &b.lastTick, 500, &b.lastDone, &b.lastPercent, true, 500, 150);
     EXPECT_TRUE(c.setPercent);
     EXPECT_EQ(c.percent, 100);
     EXPECT_TRUE(c.showRate);
@@ -115,7 +123,8 @@ TEST(ProgressStep, FirstBlockThatCompletesRefreshesAtOnce) {
 
 TEST(ProgressStep, SameTickRefreshShowsNoRateAndNothingFails) {
     ProgressBookkeeping b{100, 100, 0, 0};
-    const ProgressChange c = ComputeProgressChange(b.startTick, &b.lastTick, 500, &b.lastDone, &b.lastPercent, true, 500, 100);
+    const ProgressChange c =
+        ComputeProgressChange(b.startTick, &b.lastTick, 500, &b.lastDone, &b.lastPercent, true, 500, 100);
     EXPECT_FALSE(c.showRate);
     EXPECT_TRUE(c.showTimeLeft);
     EXPECT_EQ(c.secondsLeft, 0u);
@@ -123,7 +132,8 @@ TEST(ProgressStep, SameTickRefreshShowsNoRateAndNothingFails) {
 
 TEST(ProgressStep, UnknownTotalChangesOnlyTheRate) {
     ProgressBookkeeping b{0, 0, 0, 0};
-    const ProgressChange c = ComputeProgressChange(b.startTick, &b.lastTick, 4096, &b.lastDone, &b.lastPercent, false, 0, 2048);
+    const ProgressChange c =
+        ComputeProgressChange(b.startTick, &b.lastTick, 4096, &b.lastDone, &b.lastPercent, false, 0, 2048);
     EXPECT_FALSE(c.setPercent);
     EXPECT_TRUE(c.showRate);
     EXPECT_DOUBLE_EQ(c.rate, 2.0);
@@ -142,8 +152,8 @@ TEST(ProgressStep, WaitingBarStepsStayInRange) {
     struct Case {
         int secs, steps;
     };
-    for (const Case c : {Case{0, 0}, Case{180, 360}, Case{-5, -10}, Case{INT_MAX / 2, INT_MAX - 1},
-                         Case{INT_MAX / 2 + 1, INT_MAX}, Case{INT_MAX, INT_MAX}, Case{INT_MIN / 2, INT_MIN},
-                         Case{INT_MIN / 2 - 1, INT_MIN}, Case{INT_MIN, INT_MIN}})
+    for (const Case c :
+         {Case{0, 0}, Case{180, 360}, Case{-5, -10}, Case{INT_MAX / 2, INT_MAX - 1}, Case{INT_MAX / 2 + 1, INT_MAX},
+          Case{INT_MAX, INT_MAX}, Case{INT_MIN / 2, INT_MIN}, Case{INT_MIN / 2 - 1, INT_MIN}, Case{INT_MIN, INT_MIN}})
         EXPECT_EQ(WaitingBarSteps(c.secs), c.steps) << c.secs;
 }

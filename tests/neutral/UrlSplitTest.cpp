@@ -51,16 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"http://user:pw@host:81/x", true, "host", "/x", 81, H},
                       UrlCase{"http://127.0.0.1:65535/", true, "127.0.0.1", "/", 65535, H},
                       UrlCase{"  http://host/a b?c d  ", true, "host", "/a%20b?c d", 80, H},
-                      UrlCase{"host/path", false, "", "", 0, U},
-                      UrlCase{"ftp://host/x", false, "", "", 0, U},
-                      UrlCase{"http://", false, "", "", 0, U},
-                      UrlCase{"http:///x", false, "", "", 0, U},
-                      UrlCase{"http://:80/x", false, "", "", 0, U},
-                      UrlCase{"http://host:/x", false, "", "", 0, U},
+                      UrlCase{"host/path", false, "", "", 0, U}, UrlCase{"ftp://host/x", false, "", "", 0, U},
+                      UrlCase{"http://", false, "", "", 0, U}, UrlCase{"http:///x", false, "", "", 0, U},
+                      UrlCase{"http://:80/x", false, "", "", 0, U}, UrlCase{"http://host:/x", false, "", "", 0, U},
                       UrlCase{"http://host:0/x", false, "", "", 0, U},
                       UrlCase{"http://host:65536/x", false, "", "", 0, U},
-                      UrlCase{"http://host:8a/x", false, "", "", 0, U},
-                      UrlCase{"", false, "", "", 0, U}));
+                      UrlCase{"http://host:8a/x", false, "", "", 0, U}, UrlCase{"", false, "", "", 0, U}));
 
 TEST(UrlSplitNull, NullFails) {
     UrlService service;

@@ -136,8 +136,7 @@ TEST_F(FolderPicker, TheChosenFolderIsReturnedAndBecomesCurrent) {
         std::string expected;
     };
     const Case cases[] = {
-        {"C:\\windows\\system32", "C:\\windows\\system32"},
-        {"C:\\", "C:\\"},  // a drive root keeps its backslash
+        {"C:\\windows\\system32", "C:\\windows\\system32"}, {"C:\\", "C:\\"},  // a drive root keeps its backslash
     };
     for (const Case& c : cases) {
         QueueAnswer({c.choice, IDOK});

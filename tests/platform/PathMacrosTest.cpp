@@ -56,8 +56,15 @@ TEST(PathMacros, FirstMacroInFixedOrderReplacesEverythingUpToItsEnd) {
 }
 
 TEST(PathMacros, PathsWithoutAnExactMacroComeBackUnchanged) {
-    const char* const paths[] = {"C:\\pemu_client\\rcv\\", "", "{windows}\\rcv", "{WINDOWS\\rcv", "{ WINDOWS}",
-                                 "WINDOWS}", "{TEMP}", "%ProgramFiles%\\x", "{WINDOWSTEMP"};
+    const char* const paths[] = {"C:\\pemu_client\\rcv\\",
+                                 "",
+                                 "{windows}\\rcv",
+                                 "{WINDOWS\\rcv",
+                                 "{ WINDOWS}",
+                                 "WINDOWS}",
+                                 "{TEMP}",
+                                 "%ProgramFiles%\\x",
+                                 "{WINDOWSTEMP"};
     for (const char* path : paths) {
         const Splice s = Expand(path);
         EXPECT_EQ(s.result, path);

@@ -13,14 +13,8 @@ struct TextCase {
 
 TEST(PathText, StripTrailingBackslashDropsOneBackslashOnly) {
     const TextCase cases[] = {
-        {"C:\\a\\", "C:\\a"},
-        {"C:\\a\\\\", "C:\\a\\"},
-        {"C:\\a", "C:\\a"},
-        {"C:\\", "C:"},
-        {"\\", ""},
-        {"", ""},
-        {"C:\\표\\", "C:\\표"},
-        {"C:\\a/", "C:\\a/"},  // only the backslash separates
+        {"C:\\a\\", "C:\\a"},   {"C:\\a\\\\", "C:\\a\\"}, {"C:\\a", "C:\\a"}, {"C:\\", "C:"}, {"\\", ""}, {"", ""},
+        {"C:\\표\\", "C:\\표"}, {"C:\\a/", "C:\\a/"},  // only the backslash separates
     };
     for (const TextCase& c : cases) {
         const CString path(c.path);

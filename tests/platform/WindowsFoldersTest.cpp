@@ -33,14 +33,10 @@ TEST(WindowsFolders, PathMacrosExpandToTheFoldersOfThePrefix) {
         std::string expected;
     };
     const Case cases[] = {
-        {"{WINDOWS}\\rcv", "C:\\windows\\rcv"},
-        {"D:\\host\\{WINDOWS}\\rcv\\", "C:\\windows\\rcv\\"},
-        {"{WINDOWSTEMP}", "C:\\windows\\Temp"},
-        {"{WINDOWSTEMP}\\받은 파일", "C:\\windows\\Temp\\받은 파일"},
-        {"{SYSTEM}\\x", "C:\\windows\\system32\\x"},
-        {"{PROGRAM}", programFiles},
-        {"{SYSTEM}\\{WINDOWS}", "C:\\windows"},
-        {"C:\\pemu_client\\rcv\\", "C:\\pemu_client\\rcv\\"},
+        {"{WINDOWS}\\rcv", "C:\\windows\\rcv"},      {"D:\\host\\{WINDOWS}\\rcv\\", "C:\\windows\\rcv\\"},
+        {"{WINDOWSTEMP}", "C:\\windows\\Temp"},      {"{WINDOWSTEMP}\\받은 파일", "C:\\windows\\Temp\\받은 파일"},
+        {"{SYSTEM}\\x", "C:\\windows\\system32\\x"}, {"{PROGRAM}", programFiles},
+        {"{SYSTEM}\\{WINDOWS}", "C:\\windows"},      {"C:\\pemu_client\\rcv\\", "C:\\pemu_client\\rcv\\"},
     };
     for (const Case& c : cases) EXPECT_EQ(ExpandPathMacros(c.path).str(), c.expected) << c.path;
 }

@@ -22,14 +22,14 @@ struct VersionCase {
 };
 
 const VersionCase kVersionCases[] = {
-    {"win98", FALSE, FALSE},  // 4.10, not NT
-    {"winme", TRUE, FALSE},   // 4.90, not NT
-    {"nt40", FALSE, FALSE},   // NT 4.0
-    {"win2k", TRUE, FALSE},   // NT 5.0
-    {"winxp", TRUE, FALSE},   // NT 5.1
-    {"vista", TRUE, TRUE},    // NT 6.0
-    {"win7", TRUE, TRUE},     // NT 6.1
-    {"win10", TRUE, TRUE},    // NT 6.2 to a program that does not declare Windows 10 support
+    {"win98", FALSE, FALSE},          // 4.10, not NT
+    {"winme", TRUE, FALSE},           // 4.90, not NT
+    {"nt40", FALSE, FALSE},           // NT 4.0
+    {"win2k", TRUE, FALSE},           // NT 5.0
+    {"winxp", TRUE, FALSE},           // NT 5.1
+    {"vista", TRUE, TRUE},            // NT 6.0
+    {"win7", TRUE, TRUE},             // NT 6.1
+    {"win10", TRUE, TRUE},            // NT 6.2 to a program that does not declare Windows 10 support
     {"win10-manifest", TRUE, FALSE},  // NT 10.0
 };
 

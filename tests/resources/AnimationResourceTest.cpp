@@ -223,7 +223,8 @@ TEST(Animation, ControlOpensTheClipDrawsEveryFrameAndPlays) {
         const HWND control = CreateWindowExA(0, ANIMATE_CLASSA, "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, host.Get(),
                                              HMENU(IDC_ANIMATE), GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(control, nullptr);
-        ASSERT_TRUE(SendMessageA(control, ACM_OPENA, WPARAM(GetModuleHandleW(nullptr)), LPARAM(MAKEINTRESOURCEA(clip.id))));
+        ASSERT_TRUE(
+            SendMessageA(control, ACM_OPENA, WPARAM(GetModuleHandleW(nullptr)), LPARAM(MAKEINTRESOURCEA(clip.id))));
         RECT client = {};
         GetClientRect(control, &client);
         EXPECT_EQ(client.right, clip.width);

@@ -73,8 +73,8 @@ INT_PTR CALLBACK NoHandling(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 TEST(UploadDialogTemplate, CaptionStyleSizeAndEveryControl) {
     INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_PROGRESS_CLASS | ICC_ANIMATE_CLASS};
     ASSERT_TRUE(InitCommonControlsEx(&icc));
-    const HWND dialog = CreateDialogParamA(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDD_UPLOAD), nullptr,
-                                           NoHandling, 0);
+    const HWND dialog =
+        CreateDialogParamA(GetModuleHandleW(nullptr), MAKEINTRESOURCEA(IDD_UPLOAD), nullptr, NoHandling, 0);
     ASSERT_NE(dialog, nullptr);
 
     EXPECT_EQ(TextOf(dialog), L"파일 암호화 업로드");

@@ -18,8 +18,7 @@ const std::string kCerts = VX_TEST_CERT_DIR;
 
 using ServiceTest = ServiceFixture;
 
-TEST_F(ServiceTest, AnswersWithTheStatusAndHeadersTheQueryAsksFor)
-{
+TEST_F(ServiceTest, AnswersWithTheStatusAndHeadersTheQueryAsksFor) {
     struct Case {
         const char* query;
         int status;
@@ -33,7 +32,7 @@ TEST_F(ServiceTest, AnswersWithTheStatusAndHeadersTheQueryAsksFor)
         {"encrypt=", 200, "PEMU_HEADER_ENCRYPT", ""},
         {"file_length=12345", 200, "PEMU-File-Length", "12345"},
         {"size=3232&file_length=auto", 200, "PEMU-File-Length", "3232"},
-        {"size=3232&file_length_delta=-16", 200, "PEMU-File-Length", "3216"},  // body longer
+        {"size=3232&file_length_delta=-16", 200, "PEMU-File-Length", "3216"},      // body longer
         {"size=3232&file_length_delta=%2B1616", 200, "PEMU-File-Length", "4848"},  // body shorter
         {"header=X-Extra:a%20b", 200, "X-Extra", "a b"},
         {"header=X-Text:%C7%D1", 200, "X-Text", "\xC7\xD1"},  // raw CP949 bytes pass through
@@ -63,8 +62,7 @@ TEST_F(ServiceTest, AnswersWithTheStatusAndHeadersTheQueryAsksFor)
     }
 }
 
-TEST_F(ServiceTest, DelaysTheAnswerAndPacesTheBody)
-{
+TEST_F(ServiceTest, DelaysTheAnswerAndPacesTheBody) {
     using Clock = std::chrono::steady_clock;
     auto t0 = Clock::now();
     auto res = Plain().Get("/pace/delay?delay_ms=400");
@@ -82,14 +80,12 @@ TEST_F(ServiceTest, DelaysTheAnswerAndPacesTheBody)
     });
     ASSERT_TRUE(res);
     ASSERT_EQ(4000u, body.size());
-    for (size_t i = 0; i < body.size(); ++i)
-        ASSERT_EQ(static_cast<char>(i % 251), body[i]) << "at " << i;
+    for (size_t i = 0; i < body.size(); ++i) ASSERT_EQ(static_cast<char>(i % 251), body[i]) << "at " << i;
     EXPECT_GE(arrivals.back().first - t0, std::chrono::milliseconds(450));
     EXPECT_GE(arrivals.size(), 4u);
 }
 
-TEST_F(ServiceTest, ServesBodiesOfEachKind)
-{
+TEST_F(ServiceTest, ServesBodiesOfEachKind) {
     auto res = Plain().Get("/kinds/text?body=hello%0A");
     ASSERT_TRUE(res);
     EXPECT_EQ("hello\n", res->body);
@@ -119,8 +115,7 @@ TEST_F(ServiceTest, ServesBodiesOfEachKind)
     EXPECT_FALSE(log[0].bAnswered);
 }
 
-TEST_F(ServiceTest, Redirects)
-{
+TEST_F(ServiceTest, Redirects) {
     auto res = Plain().Get("/redirect/a?redirect=/redirect/b%3Fsize%3D5");
     ASSERT_TRUE(res);
     EXPECT_EQ(302, res->status);
@@ -130,13 +125,12 @@ TEST_F(ServiceTest, Redirects)
     EXPECT_EQ(307, res->status);
 }
 
-TEST_F(ServiceTest, RecordsEveryRequestAndForgetsThemOnReset)
-{
+TEST_F(ServiceTest, RecordsEveryRequestAndForgetsThemOnReset) {
     httplib::Headers headers = {{"Accept", "*/*"}, {"X-Probe", "\xC7\xD1 1"}};
     ASSERT_TRUE(Plain().Get("/record/get?size=10", headers));
     std::string upload(100000, 'u');
-    auto res = Plain().Post("/record/post?save=1&error_code=[00]%20done",
-                            httplib::Headers{{"FILE_NAME", "a.txt"}}, upload, "application/octet-stream");
+    auto res = Plain().Post("/record/post?save=1&error_code=[00]%20done", httplib::Headers{{"FILE_NAME", "a.txt"}},
+                            upload, "application/octet-stream");
     ASSERT_TRUE(res);
     EXPECT_EQ("[00] done", res->get_header_value("PEMU-Error-Code"));
 
@@ -166,15 +160,13 @@ TEST_F(ServiceTest, RecordsEveryRequestAndForgetsThemOnReset)
 }
 
 // Handshake with an optional server name; returns the common name the service presented.
-std::string PresentedName(int port, const char* serverName)
-{
+std::string PresentedName(int port, const char* serverName) {
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     BIO* bio = BIO_new_ssl_connect(ctx);
     BIO_set_conn_hostname(bio, ("127.0.0.1:" + std::to_string(port)).c_str());
     SSL* ssl = nullptr;
     BIO_get_ssl(bio, &ssl);
-    if (serverName)
-        SSL_set_tlsext_host_name(ssl, serverName);
+    if (serverName) SSL_set_tlsext_host_name(ssl, serverName);
     std::string cn;
     if (BIO_do_handshake(bio) == 1) {
         X509* cert = SSL_get1_peer_certificate(ssl);
@@ -188,8 +180,7 @@ std::string PresentedName(int port, const char* serverName)
     return cn;
 }
 
-TEST_F(ServiceTest, ServesTlsWithTheLocalhostCertificateOnlyToClientsNamingLocalhost)
-{
+TEST_F(ServiceTest, ServesTlsWithTheLocalhostCertificateOnlyToClientsNamingLocalhost) {
     httplib::SSLClient tls("localhost", s_service->m_nHttpsPort);
     tls.set_ca_cert_path((kCerts + "/ca.pem").c_str());
     tls.enable_server_certificate_verification(true);
@@ -208,8 +199,7 @@ TEST_F(ServiceTest, ServesTlsWithTheLocalhostCertificateOnlyToClientsNamingLocal
 
 #ifdef VX_MXSHIM_CONFIG
 // Each 1616-byte record of body, decrypted on its own: its plaintext, or "<fails>".
-std::vector<std::string> DecryptRecords(const std::string& body)
-{
+std::vector<std::string> DecryptRecords(const std::string& body) {
     mxshim::CMxConfig config;
     EXPECT_TRUE(mxshim::LoadConfig(VX_MXSHIM_CONFIG, config, nullptr));
     std::vector<std::string> records;
@@ -222,15 +212,13 @@ std::vector<std::string> DecryptRecords(const std::string& body)
     return records;
 }
 
-TEST_F(ServiceTest, SendsAFileAsIndependentlyEncryptedRecords)
-{
+TEST_F(ServiceTest, SendsAFileAsIndependentlyEncryptedRecords) {
     // 5000 bytes: three full records of 1600 plaintext bytes and a last one of 200.
     std::string plain;
-    for (int i = 0; i < 5000; ++i)
-        plain += static_cast<char>((i * 7 + i / 300) & 0xFF);
+    for (int i = 0; i < 5000; ++i) plain += static_cast<char>((i * 7 + i / 300) & 0xFF);
     std::ofstream(s_root + "/records.bin", std::ios::binary) << plain;
-    const std::vector<std::string> pieces = {plain.substr(0, 1600), plain.substr(1600, 1600),
-                                             plain.substr(3200, 1600), plain.substr(4800)};
+    const std::vector<std::string> pieces = {plain.substr(0, 1600), plain.substr(1600, 1600), plain.substr(3200, 1600),
+                                             plain.substr(4800)};
 
     auto res = Plain().Get("/records/whole?file=records.bin&records=1&file_length=auto");
     ASSERT_TRUE(res);
@@ -263,8 +251,7 @@ TEST_F(ServiceTest, SendsAFileAsIndependentlyEncryptedRecords)
 }
 #endif
 
-TEST(ServiceLifecycle, WritesItsStateAndLeavesOnTerm)
-{
+TEST(ServiceLifecycle, WritesItsStateAndLeavesOnTerm) {
     CServiceProcess service;
     ASSERT_TRUE(service.Start({}));
     std::ifstream state(service.m_strState);

@@ -19,16 +19,13 @@
 
 namespace {
 
-std::string Pattern(size_t n, int seed)
-{
+std::string Pattern(size_t n, int seed) {
     std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i)
-        s[i] = static_cast<char>((i * 31 + i / 1055 + seed) & 0xFF);
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + i / 1055 + seed) & 0xFF);
     return s;
 }
 
-std::string Sha256Hex(const std::string& bytes)
-{
+std::string Sha256Hex(const std::string& bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_sha256(), nullptr);
@@ -41,37 +38,34 @@ std::string Sha256Hex(const std::string& bytes)
     return hex;
 }
 
-std::string ReadAll(const std::string& path)
-{
+std::string ReadAll(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
 // The client's body: the file in plaintext blocks (1055 bytes), each encrypted on its own with the
 // security module's session key. A file of an exact multiple of the block sends no empty block.
-std::string EncryptBlocks(const std::string& plain, size_t block = 1055)
-{
+std::string EncryptBlocks(const std::string& plain, size_t block = 1055) {
     mxshim::CMxConfig config;
     EXPECT_TRUE(mxshim::LoadConfig(VX_MXSHIM_CONFIG, config, nullptr));
     std::string body;
     for (size_t at = 0; at < plain.size(); at += block) {
         std::vector<uint8_t> out;
-        EXPECT_TRUE(mxshim::EncryptRecord(config.m_sessionKey, plain.data() + at,
-                                          std::min(block, plain.size() - at), out));
+        EXPECT_TRUE(
+            mxshim::EncryptRecord(config.m_sessionKey, plain.data() + at, std::min(block, plain.size() - at), out));
         body.append(out.begin(), out.end());
     }
     return body;
 }
 
 // A zip archive of one file, as the client's zip step makes it.
-std::string ZipOf(const std::string& name, const std::string& content)
-{
+std::string ZipOf(const std::string& name, const std::string& content) {
     const std::string path = "/tmp/vx-upload-test-" + std::to_string(getpid()) + ".zip";
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     EXPECT_TRUE(zip);
     zip_fileinfo info{};
-    EXPECT_EQ(ZIP_OK, zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                          Z_DEFLATED, Z_DEFAULT_COMPRESSION));
+    EXPECT_EQ(ZIP_OK, zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                          Z_DEFAULT_COMPRESSION));
     EXPECT_EQ(ZIP_OK, zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())));
     zipCloseFileInZip(zip);
     zipClose(zip, nullptr);
@@ -83,26 +77,21 @@ std::string ZipOf(const std::string& name, const std::string& content)
 class UploadTest : public ServiceFixture {
 protected:
     // POSTs body with the request description's headers (an empty value leaves a header out).
-    static httplib::Result Upload(const std::string& target, const std::string& name,
-                                  const std::string& compress, const std::string& body)
-    {
+    static httplib::Result Upload(const std::string& target, const std::string& name, const std::string& compress,
+                                  const std::string& body) {
         httplib::Headers headers;
-        if (!name.empty())
-            headers.emplace("FILE_NAME", name);
-        if (!compress.empty())
-            headers.emplace("COMPRESS_YN", compress);
+        if (!name.empty()) headers.emplace("FILE_NAME", name);
+        if (!compress.empty()) headers.emplace("COMPRESS_YN", compress);
         return Plain().Post(target.c_str(), headers, body, "application/octet-stream");
     }
-    static CRecordedRequest OnlyRecord(const std::string& path)
-    {
+    static CRecordedRequest OnlyRecord(const std::string& path) {
         auto log = Log(path);
         EXPECT_EQ(1u, log.size()) << path;
         return log.empty() ? CRecordedRequest() : log[0];
     }
 };
 
-TEST_F(UploadTest, KeepsWhatTheBlocksDecryptTo)
-{
+TEST_F(UploadTest, KeepsWhatTheBlocksDecryptTo) {
     struct Case {
         size_t size;
         size_t announced;  // encrypted length, as the client computes it in advance
@@ -144,8 +133,7 @@ TEST_F(UploadTest, KeepsWhatTheBlocksDecryptTo)
     }
 }
 
-TEST_F(UploadTest, UnpacksACompressedUpload)
-{
+TEST_F(UploadTest, UnpacksACompressedUpload) {
     const std::string content = Pattern(70000, 7);
     const std::string archive = ZipOf("report.txt", content);
     auto res = Upload("/upload/zip/good", "report.txt", "Y", EncryptBlocks(archive));
@@ -174,8 +162,7 @@ TEST_F(UploadTest, UnpacksACompressedUpload)
 
 // Sends raw request bytes and returns the answer's head (the service's answers to uploads have
 // no body). endSending: the client then ends its side of the connection, as one that gives up.
-std::string RawExchange(int port, const std::string& request, bool endSending)
-{
+std::string RawExchange(int port, const std::string& request, bool endSending) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -184,8 +171,7 @@ std::string RawExchange(int port, const std::string& request, bool endSending)
     std::string answer;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
         send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        if (endSending)
-            shutdown(fd, SHUT_WR);
+        if (endSending) shutdown(fd, SHUT_WR);
         char buf[4096];
         ssize_t n = 0;
         while (answer.find("\r\n\r\n") == std::string::npos && (n = recv(fd, buf, sizeof buf, 0)) > 0)
@@ -195,8 +181,7 @@ std::string RawExchange(int port, const std::string& request, bool endSending)
     return answer;
 }
 
-TEST_F(UploadTest, RefusesAnUploadThatDoesNotCheckOut)
-{
+TEST_F(UploadTest, RefusesAnUploadThatDoesNotCheckOut) {
     const std::string good = EncryptBlocks(Pattern(2000, 3));
     struct Case {
         const char* path;
@@ -215,8 +200,8 @@ TEST_F(UploadTest, RefusesAnUploadThatDoesNotCheckOut)
          "[20]ERROR block 2: follows a block of less than 1055 bytes", false},
         {"/upload/refused/no-name", "", "N", good, "[30]ERROR the request has no FILE_NAME", true},
         {"/upload/refused/no-compress", "a.txt", "", good, "[30]ERROR the request has no COMPRESS_YN", true},
-        {"/upload/refused/path-name", "../a.txt", "N", good,
-         "[30]ERROR FILE_NAME is not a plain file name: ../a.txt", true},
+        {"/upload/refused/path-name", "../a.txt", "N", good, "[30]ERROR FILE_NAME is not a plain file name: ../a.txt",
+         true},
         {"/upload/refused/compress", "a.txt", "X", good, "[30]ERROR COMPRESS_YN is neither Y nor N: X", true},
     };
     for (const auto& c : cases) {
@@ -234,7 +219,9 @@ TEST_F(UploadTest, RefusesAnUploadThatDoesNotCheckOut)
     // a client that has gone (the connection ends), but its log says what arrived.
     RawExchange(s_service->m_nHttpPort,
                 "POST /upload/refused/short-body HTTP/1.1\r\nHost: localhost\r\nFILE_NAME:a.txt\r\n"
-                "COMPRESS_YN:N\r\nContent-Length: 2112\r\n\r\n" + good.substr(0, 1000), true);
+                "COMPRESS_YN:N\r\nContent-Length: 2112\r\n\r\n" +
+                    good.substr(0, 1000),
+                true);
     const CRecordedRequest r = OnlyRecord("/upload/refused/short-body");
     EXPECT_EQ("[10]ERROR received 1000 of the announced 2112 bytes", r.strVerdict);
     EXPECT_EQ(2112, r.nAnnounced);
@@ -243,8 +230,7 @@ TEST_F(UploadTest, RefusesAnUploadThatDoesNotCheckOut)
     EXPECT_TRUE(r.stored.empty());
 }
 
-TEST_F(UploadTest, AnswersTheResultTheQueryAsksFor)
-{
+TEST_F(UploadTest, AnswersTheResultTheQueryAsksFor) {
     const std::string body = EncryptBlocks(Pattern(300, 5));
     struct Case {
         const char* query;
@@ -282,15 +268,17 @@ TEST_F(UploadTest, AnswersTheResultTheQueryAsksFor)
     }
 
     // An empty result is sent as an empty header (which httplib's own client would drop).
-    const std::string answer = RawExchange(s_service->m_nHttpPort,
-        "POST /upload/result/empty?result= HTTP/1.1\r\nHost: localhost\r\nFILE_NAME:a.txt\r\n"
-        "COMPRESS_YN:N\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body, false);
+    const std::string answer =
+        RawExchange(s_service->m_nHttpPort,
+                    "POST /upload/result/empty?result= HTTP/1.1\r\nHost: localhost\r\nFILE_NAME:a.txt\r\n"
+                    "COMPRESS_YN:N\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\n\r\n" + body,
+                    false);
     EXPECT_EQ(0u, answer.find("HTTP/1.1 200 OK\r\n")) << answer;
     EXPECT_NE(std::string::npos, answer.find("\r\nPEMU-Error-Code: \r\n")) << answer;
 }
 
-TEST_F(UploadTest, TakesItsTimeOrDropsTheConnectionAsAsked)
-{
+TEST_F(UploadTest, TakesItsTimeOrDropsTheConnectionAsAsked) {
     using Clock = std::chrono::steady_clock;
     const std::string body = EncryptBlocks(Pattern(40000, 9));
 

@@ -22,15 +22,11 @@ const DWORD kSecureStrictFlags = INTERNET_FLAG_SECURE | INTERNET_FLAG_RELOAD | I
 class CHandle {
 public:
     explicit CHandle(HINTERNET h = nullptr) : m_h(h) {}
-    ~CHandle()
-    {
-        if (m_h)
-            InternetCloseHandle(m_h);
+    ~CHandle() {
+        if (m_h) InternetCloseHandle(m_h);
     }
-    CHandle& operator=(HINTERNET h)
-    {
-        if (m_h)
-            InternetCloseHandle(m_h);
+    CHandle& operator=(HINTERNET h) {
+        if (m_h) InternetCloseHandle(m_h);
         m_h = h;
         return *this;
     }
@@ -47,8 +43,7 @@ struct CGet {
     DWORD dwStatus = 0;
     std::string strBody;
 
-    CGet(const char* host, INTERNET_PORT port, const std::string& object, DWORD flags)
-    {
+    CGet(const char* host, INTERNET_PORT port, const std::string& object, DWORD flags) {
         static const char* accept[] = {"*/*", nullptr};
         session = InternetOpenA("service_wine_tests", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
         connect = InternetConnectA(session, host, port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1);
@@ -61,25 +56,21 @@ struct CGet {
         HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &dwStatus, &size, nullptr);
         char buf[1616];
         DWORD n = 0;
-        while (InternetReadFile(request, buf, sizeof buf, &n) && n > 0)
-            strBody.append(buf, n);
+        while (InternetReadFile(request, buf, sizeof buf, &n) && n > 0) strBody.append(buf, n);
     }
 
     // The custom header as the library reads it (256-byte buffer); error code in *error.
-    std::string Custom(const char* name, DWORD* error = nullptr)
-    {
+    std::string Custom(const char* name, DWORD* error = nullptr) {
         char buf[256] = {};
         lstrcpynA(buf, name, sizeof buf);
         DWORD len = sizeof buf;
         const BOOL ok = HttpQueryInfoA(request, HTTP_QUERY_CUSTOM, buf, &len, nullptr);
-        if (error)
-            *error = ok ? 0 : GetLastError();
+        if (error) *error = ok ? 0 : GetLastError();
         return ok ? std::string(buf, len) : std::string();
     }
 };
 
-INTERNET_PORT HttpPort()
-{
+INTERNET_PORT HttpPort() {
     return static_cast<INTERNET_PORT>(atoi(getenv("VX_SERVICE_HTTP_PORT") ? getenv("VX_SERVICE_HTTP_PORT") : "0"));
 }
 
@@ -88,15 +79,13 @@ protected:
     void SetUp() override { ASSERT_NE(0, HttpPort()) << "run through ctest: the service fixture gives the port"; }
 };
 
-TEST_F(WinInetService, ReachesTheServiceOverPlainHttp)
-{
+TEST_F(WinInetService, ReachesTheServiceOverPlainHttp) {
     CGet get("localhost", HttpPort(), "/smoke/plain?size=5000&error_code=[00]%20ok", kPlainFlags);
     ASSERT_EQ(0u, get.dwError);
     EXPECT_EQ(200u, get.dwStatus);
     EXPECT_EQ("[00] ok", get.Custom("PEMU-Error-Code"));
     ASSERT_EQ(5000u, get.strBody.size());
-    for (size_t i = 0; i < get.strBody.size(); ++i)
-        ASSERT_EQ(static_cast<char>(i % 251), get.strBody[i]) << "at " << i;
+    for (size_t i = 0; i < get.strBody.size(); ++i) ASSERT_EQ(static_cast<char>(i % 251), get.strBody[i]) << "at " << i;
 
     auto log = ServiceRequests("/smoke/plain");
     ASSERT_EQ(1u, log.size());
@@ -107,12 +96,11 @@ TEST_F(WinInetService, ReachesTheServiceOverPlainHttp)
     EXPECT_TRUE(log[0].bAnswered);
 }
 
-TEST_F(WinInetService, ReachesTheServiceOverTlsOn443WithTheTestCaTrusted)
-{
+TEST_F(WinInetService, ReachesTheServiceOverTlsOn443WithTheTestCaTrusted) {
     struct Case {
         const char* host;
         DWORD flags;
-        DWORD error;     // of HttpSendRequest
+        DWORD error;      // of HttpSendRequest
         const char* sni;  // server name the service saw
     } cases[] = {
         {"localhost", kSecureStrictFlags, 0, "localhost"},  // CA trusted, name matches
@@ -141,8 +129,7 @@ TEST_F(WinInetService, ReachesTheServiceOverTlsOn443WithTheTestCaTrusted)
     }
 }
 
-TEST_F(WinInetService, CustomHeaderOf256BytesDoesNotFitTheClientBuffer)
-{
+TEST_F(WinInetService, CustomHeaderOf256BytesDoesNotFitTheClientBuffer) {
     CGet get("localhost", HttpPort(), "/smoke/long?header_len=X-A:255&header_len=X-B:256", kPlainFlags);
     ASSERT_EQ(0u, get.dwError);
     DWORD error = 0;
@@ -154,8 +141,7 @@ TEST_F(WinInetService, CustomHeaderOf256BytesDoesNotFitTheClientBuffer)
 
 // The upload body as the client makes it: 1055-byte blocks, each encrypted on its own by the
 // security module (with the test configuration's key, which the service shares).
-std::string EncryptBlocks(const std::string& plain)
-{
+std::string EncryptBlocks(const std::string& plain) {
     MX_HANDLE api = CL_InitAPI("service_wine_tests", nullptr);
     MX_HANDLE cms = api ? CL_InitCMSHandle(api) : nullptr;
     EXPECT_TRUE(cms);
@@ -168,16 +154,13 @@ std::string EncryptBlocks(const std::string& plain)
         body.append(out, outLen);
         CL_Free(out);
     }
-    if (api)
-        CL_FinishAPI(api);
+    if (api) CL_FinishAPI(api);
     return body;
 }
 
-TEST_F(WinInetService, UploadsAsTheUploadDialogDoes)
-{
+TEST_F(WinInetService, UploadsAsTheUploadDialogDoes) {
     std::string plain(2500, '\0');
-    for (size_t i = 0; i < plain.size(); ++i)
-        plain[i] = static_cast<char>(i * 13 + i / 1055);
+    for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<char>(i * 13 + i / 1055);
     const std::string body = EncryptBlocks(plain);
     ASSERT_EQ(2 * 1056 + 400u, body.size());
 

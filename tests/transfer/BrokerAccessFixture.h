@@ -41,5 +41,3 @@ protected:
     ComPtr<IFileBroker> m_broker;
     CScratchDir m_dir;
 };
-
-

@@ -76,10 +76,12 @@ TEST_F(BrokerAccess, CreatesEachMissingFolderOutermostFirst) {
     OnWorker([&](CProbeTransferDlg& d) { again = d.BrokerCreateDirectories(Narrow(b).c_str()); });
     EXPECT_TRUE(again);
     // All folders there: nothing is asked of the broker, so it is not even needed.
-    OnWorker([&](CProbeTransferDlg& d) {
-        existingWithoutBroker = d.BrokerCreateDirectories(Narrow(b).c_str());
-        missingWithoutBroker = d.BrokerCreateDirectories(Narrow(m_dir.Path(L"c")).c_str());
-    }, false);
+    OnWorker(
+        [&](CProbeTransferDlg& d) {
+            existingWithoutBroker = d.BrokerCreateDirectories(Narrow(b).c_str());
+            missingWithoutBroker = d.BrokerCreateDirectories(Narrow(m_dir.Path(L"c")).c_str());
+        },
+        false);
     EXPECT_TRUE(existingWithoutBroker);
     EXPECT_FALSE(missingWithoutBroker);
     EXPECT_FALSE(PathExists(m_dir.Path(L"c")));
@@ -89,17 +91,19 @@ TEST_F(BrokerAccess, WithoutABrokerEveryOperationFails) {
     BoxWatcher watcher;
     BOOL results[6] = {TRUE, TRUE, TRUE, TRUE, TRUE, TRUE};
     CString first("kept"), second("kept");
-    OnWorker([&](CProbeTransferDlg& d) {
-        EXPECT_EQ(d.m_pBroker, nullptr);
-        results[0] = d.BrokerOpenFile("C:\\x.txt");
-        results[1] = d.BrokerCloseFile();
-        results[2] = d.BrokerRemoveFile("C:\\x.txt");
-        results[3] = d.BrokerWrite("x", 1);
-        results[4] = d.BrokerSaveAsDialog("a", "txt", &first, &second);
-        d.BrokerDiscardFile("C:\\x.txt");
-        d.m_hFileVar.lVal = -1;
-        results[5] = d.BrokerWrite("x", 1);  // no open file: says so
-    }, false);
+    OnWorker(
+        [&](CProbeTransferDlg& d) {
+            EXPECT_EQ(d.m_pBroker, nullptr);
+            results[0] = d.BrokerOpenFile("C:\\x.txt");
+            results[1] = d.BrokerCloseFile();
+            results[2] = d.BrokerRemoveFile("C:\\x.txt");
+            results[3] = d.BrokerWrite("x", 1);
+            results[4] = d.BrokerSaveAsDialog("a", "txt", &first, &second);
+            d.BrokerDiscardFile("C:\\x.txt");
+            d.m_hFileVar.lVal = -1;
+            results[5] = d.BrokerWrite("x", 1);  // no open file: says so
+        },
+        false);
     for (BOOL r : results) EXPECT_FALSE(r);
     EXPECT_EQ(first, "kept");
     const auto boxes = watcher.Boxes();

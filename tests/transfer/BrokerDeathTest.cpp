@@ -26,4 +26,3 @@ TEST_F(BrokerAccessFixture, ABrokerThatDiesMidTransferGivesFalseAndTheHostLives)
     ComPtr<IFileBroker> fresh;
     EXPECT_EQ(CreateBroker(&fresh), S_OK);
 }
-

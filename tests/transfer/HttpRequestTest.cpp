@@ -215,7 +215,8 @@ TEST(HttpRequest, StatusLineFollowsTheConnectionNotifications) {
     ASSERT_TRUE(redirected.sent);
     EXPECT_EQ(redirected.status, "200");
     bool sawRedirect = false;
-    for (const CString& t : redirected.statusTexts) sawRedirect |= FromAnsi(t) == FromAnsi((target + " 에 재연결중...").c_str());
+    for (const CString& t : redirected.statusTexts)
+        sawRedirect |= FromAnsi(t) == FromAnsi((target + " 에 재연결중...").c_str());
     EXPECT_TRUE(sawRedirect);
 }
 
@@ -277,7 +278,8 @@ TEST(HttpRequest, CustomHeaderOf256BytesReadsAsAbsent) {
 TEST(HttpRequest, CancelDuringASlowAnswerEndsSilently) {
     BoxWatcher watcher;
     CProbeTransferDlg dlg;
-    const std::string path = "/cancel/slow-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+    const std::string path =
+        "/cancel/slow-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
     dlg.m_strURL = (ServiceHttpUrl() + path + "?delay_ms=1500").c_str();
     std::atomic<bool> received{false};
     watcher.OnWindow(IsTransferDialog, [path, &received](HWND h) {
@@ -322,11 +324,10 @@ TEST(HttpRequest, FailuresEndTheTransferWithTheirText) {
          },
          L"서버에서 잘못된 응답코드를 반환하였습니다"},
         {"session", ServiceHttpUrl() + "/fail/session", "wininet.dll", "InternetOpenA",
-         reinterpret_cast<void*>(&InternetOpenOutOfMemory),
-         [](CRequestProbe& d) { d.RequestLikeTheDownload(); }, L"파일 다운로드를 시도중에 에러가 발생하였습니다, Error:8"},
+         reinterpret_cast<void*>(&InternetOpenOutOfMemory), [](CRequestProbe& d) { d.RequestLikeTheDownload(); },
+         L"파일 다운로드를 시도중에 에러가 발생하였습니다, Error:8"},
         {"status callback", ServiceHttpUrl() + "/fail/callback", "wininet.dll", "InternetSetStatusCallbackA",
-         reinterpret_cast<void*>(&SetStatusCallbackRefused),
-         [](CRequestProbe& d) { d.RequestLikeTheDownload(); },
+         reinterpret_cast<void*>(&SetStatusCallbackRefused), [](CRequestProbe& d) { d.RequestLikeTheDownload(); },
          L"파일 다운로드를 시도중에 에러가 발생하였습니다, Error:12004"},
         // Requests opened without a connection: WinINet refuses the missing handle.
         {"GET request", ServiceHttpUrl() + "/fail/get", nullptr, nullptr, nullptr,
@@ -346,8 +347,9 @@ TEST(HttpRequest, FailuresEndTheTransferWithTheirText) {
         if (c.dll) {
             pReplacement = std::make_unique<CImportReplacement>(c.dll, c.function, c.replacement);
             ASSERT_TRUE(pReplacement->IsActive());
-            g_pRealSetStatusCallback = reinterpret_cast<INTERNET_STATUS_CALLBACK(WINAPI*)(HINTERNET, INTERNET_STATUS_CALLBACK)>(
-                pReplacement->Original());
+            g_pRealSetStatusCallback =
+                reinterpret_cast<INTERNET_STATUS_CALLBACK(WINAPI*)(HINTERNET, INTERNET_STATUS_CALLBACK)>(
+                    pReplacement->Original());
         }
         BoxWatcher watcher;
         CRequestProbe dlg;

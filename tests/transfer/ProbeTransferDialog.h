@@ -43,13 +43,23 @@ public:
         return m_statusTexts;
     }
 
+    using CHttpFileTransfer::BrokerCloseFile;
+    using CHttpFileTransfer::BrokerCreateDirectories;
+    using CHttpFileTransfer::BrokerDiscardFile;
+    using CHttpFileTransfer::BrokerOpenFile;
+    using CHttpFileTransfer::BrokerRemoveFile;
+    using CHttpFileTransfer::BrokerSaveAsDialog;
+    using CHttpFileTransfer::BrokerWrite;
     using CHttpFileTransfer::CloseHandles;
     using CHttpFileTransfer::Fail;
     using CHttpFileTransfer::FailWithCode;
     using CHttpFileTransfer::GetHeader;
+    using CHttpFileTransfer::GetProgressMax;
     using CHttpFileTransfer::m_bAbort;
+    using CHttpFileTransfer::m_hFileVar;
     using CHttpFileTransfer::m_hRequest;
     using CHttpFileTransfer::m_nPort;
+    using CHttpFileTransfer::m_pBroker;
     using CHttpFileTransfer::m_strError;
     using CHttpFileTransfer::m_strObject;
     using CHttpFileTransfer::m_strServer;
@@ -60,20 +70,10 @@ public:
     using CHttpFileTransfer::PostTransferDone;
     using CHttpFileTransfer::QueryInfo;
     using CHttpFileTransfer::SendRequest;
-    using CHttpFileTransfer::GetProgressMax;
-    using CHttpFileTransfer::SetProgressRangeBytes;
     using CHttpFileTransfer::SetPercent;
     using CHttpFileTransfer::SetProgressPosBytes;
+    using CHttpFileTransfer::SetProgressRangeBytes;
     using CHttpFileTransfer::UpdateProgress;
-    using CHttpFileTransfer::BrokerCloseFile;
-    using CHttpFileTransfer::BrokerCreateDirectories;
-    using CHttpFileTransfer::BrokerDiscardFile;
-    using CHttpFileTransfer::BrokerOpenFile;
-    using CHttpFileTransfer::BrokerRemoveFile;
-    using CHttpFileTransfer::BrokerSaveAsDialog;
-    using CHttpFileTransfer::BrokerWrite;
-    using CHttpFileTransfer::m_hFileVar;
-    using CHttpFileTransfer::m_pBroker;
 
     // Texts and bar as the user sees them.
     CString CaptionText() const { return GetWindowText(); }

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // Blocks the worker until the dialog thread has handled everything sent before.
 void SyncWithDialog(CProbeTransferDlg& dlg) { SendMessageA(dlg.m_hWnd, WM_NULL, 0, 0); }
 

@@ -89,7 +89,8 @@ TEST_F(UploadExport, WholeFilesArriveByteForByteWithTheAnnouncedLength) {
         BoxWatcher watcher;
         const std::string content = SampleBytes(c.size, unsigned(c.size));
         const std::string path = Put(L"a.txt", content);
-        EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url().c_str(), 0, 0, 0), 1) << c.size << "\n" << watcher.Describe();
+        EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url().c_str(), 0, 0, 0), 1) << c.size << "\n"
+                                                                                 << watcher.Describe();
         const CRecordedRequest r = LastUpload();
         EXPECT_EQ(r.nAnnounced, c.announced) << c.size;
         EXPECT_EQ(int64_t(r.nBodyLength), c.announced) << c.size;
@@ -136,8 +137,13 @@ TEST_F(UploadExport, CheckUploadSendsHeadAndTailOnly) {
         std::string sent;  // empty: refused
     };
     const Case cases[] = {
-        {0, 100, content.substr(50)}, {100, 0, content.substr(0, 100)}, {20, 30, content.substr(0, 20) + content.substr(120)},
-        {100, 100, ""}, {-5, 10, ""}, {10, -5, ""}, {-150, 0, ""},
+        {0, 100, content.substr(50)},
+        {100, 0, content.substr(0, 100)},
+        {20, 30, content.substr(0, 20) + content.substr(120)},
+        {100, 100, ""},
+        {-5, 10, ""},
+        {10, -5, ""},
+        {-150, 0, ""},
     };
     for (const Case& c : cases) {
         BoxWatcher watcher;
@@ -340,7 +346,8 @@ TEST_F(UploadExport, TraceWritesTheStepsAndAnUnwritableOneChangesNothing) {
     for (const std::string& where : {tracePath, Ansi(m_dir.Path())}) {
         SetEnvironmentVariableA("VARNEX_TRACE", where.c_str());
         BoxWatcher watcher;
-        EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url("token=do-not-log").c_str(), 0, 0, 0), 1) << watcher.Describe();
+        EXPECT_EQ(m_lib.XF_SendEncFile(path.c_str(), Url("token=do-not-log").c_str(), 0, 0, 0), 1)
+            << watcher.Describe();
         SetEnvironmentVariableA("VARNEX_TRACE", nullptr);
         EXPECT_EQ(watcher.Boxes().size(), 1u) << watcher.Describe();
         EXPECT_EQ(LastUpload().stored.at(0).second, Sha256Hex(content));

@@ -15,8 +15,7 @@ ZipLibrary g_zip;
 
 class ZipDll : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(g_zip.pfnMakeZip || g_zip.Load()) << "pemuMakeZipFile.dll or its exports not found";
         char szTemp[MAX_PATH];
         ASSERT_NE(GetTempPathA(MAX_PATH, szTemp), 0u);
@@ -28,8 +27,7 @@ protected:
 
     void TearDown() override { RemoveTree(m_strDir); }
 
-    static void RemoveTree(const std::string& strDir)
-    {
+    static void RemoveTree(const std::string& strDir) {
         WIN32_FIND_DATAA found;
         HANDLE hFind = FindFirstFileA((strDir + "*").c_str(), &found);
         if (hFind != INVALID_HANDLE_VALUE) {
@@ -48,8 +46,7 @@ protected:
 
     std::string Path(const std::string& name) const { return m_strDir + name; }
 
-    static void WriteBytes(const std::string& path, const std::string& content)
-    {
+    static void WriteBytes(const std::string& path, const std::string& content) {
         HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
         DWORD written = 0;
@@ -57,8 +54,7 @@ protected:
         CloseHandle(h);
     }
 
-    static std::string ReadBytes(const std::string& path)
-    {
+    static std::string ReadBytes(const std::string& path) {
         std::string content;
         HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         if (h == INVALID_HANDLE_VALUE) return content;
@@ -72,8 +68,7 @@ protected:
     static DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
 
     // The text as a caller gets it, in a 256-byte buffer followed by guard bytes that must stay.
-    static std::string LastError()
-    {
+    static std::string LastError() {
         char buffer[300];
         std::memset(buffer, 0x7F, sizeof buffer);
         g_zip.pfnLastError(buffer);
@@ -86,8 +81,7 @@ protected:
     std::string m_strDir;
 };
 
-TEST_F(ZipDll, FailuresGiveTheirTextAndLeaveNoArchive)
-{
+TEST_F(ZipDll, FailuresGiveTheirTextAndLeaveNoArchive) {
     const std::string source = Path("source.txt");
     const std::string archive = Path("source.txt.zip");
     WriteBytes(source, "내용 content");
@@ -98,14 +92,13 @@ TEST_F(ZipDll, FailuresGiveTheirTextAndLeaveNoArchive)
         std::string source, archive, text;
         After after;
     } cases[] = {
-        {"missing source", Path("absent.txt"), archive,
-         "압축할 파일을 열 수 없습니다. [2]\n" + Path("absent.txt"), NoArchive},
+        {"missing source", Path("absent.txt"), archive, "압축할 파일을 열 수 없습니다. [2]\n" + Path("absent.txt"),
+         NoArchive},
         {"archive in a missing folder", source, Path("absent\\a.zip"),
          "압축 파일을 만들 수 없습니다. [3]\n" + Path("absent\\a.zip"), NoArchive},
-        {"archive path is a folder", source, Path("folder"),
-         "압축 파일을 만들 수 없습니다. [5]\n" + Path("folder"), FolderStays},
-        {"archive path is the source", source, source,
-         "압축 파일을 만들 수 없습니다. [32]\n" + source, SourceIntact},
+        {"archive path is a folder", source, Path("folder"), "압축 파일을 만들 수 없습니다. [5]\n" + Path("folder"),
+         FolderStays},
+        {"archive path is the source", source, source, "압축 파일을 만들 수 없습니다. [32]\n" + source, SourceIntact},
         // Reading the process's memory file from its start fails on Linux (EIO): a source that
         // opens but cannot be read. The archive exists by then and must be gone afterwards.
         {"read error", "Z:\\proc\\self\\mem", archive, "압축할 파일을 읽지 못했습니다. [21]\nZ:\\proc\\self\\mem",
@@ -116,15 +109,14 @@ TEST_F(ZipDll, FailuresGiveTheirTextAndLeaveNoArchive)
         EXPECT_EQ(g_zip.pfnMakeZip(c.source.c_str(), c.archive.c_str()), 0);
         EXPECT_EQ(LastError(), c.text);
         switch (c.after) {
-        case NoArchive: EXPECT_EQ(Attributes(c.archive), INVALID_FILE_ATTRIBUTES); break;
-        case FolderStays: EXPECT_TRUE(Attributes(c.archive) & FILE_ATTRIBUTE_DIRECTORY); break;
-        case SourceIntact: EXPECT_EQ(ReadBytes(source), "내용 content"); break;
+            case NoArchive: EXPECT_EQ(Attributes(c.archive), INVALID_FILE_ATTRIBUTES); break;
+            case FolderStays: EXPECT_TRUE(Attributes(c.archive) & FILE_ATTRIBUTE_DIRECTORY); break;
+            case SourceIntact: EXPECT_EQ(ReadBytes(source), "내용 content"); break;
         }
     }
 }
 
-TEST_F(ZipDll, MissingPathsAreRefused)
-{
+TEST_F(ZipDll, MissingPathsAreRefused) {
     const std::string source = Path("source.txt");
     WriteBytes(source, "x");
     const struct {
@@ -137,8 +129,7 @@ TEST_F(ZipDll, MissingPathsAreRefused)
     }
 }
 
-TEST_F(ZipDll, SourceOf4GiBIsRefusedBeforeAnArchiveIsMade)
-{
+TEST_F(ZipDll, SourceOf4GiBIsRefusedBeforeAnArchiveIsMade) {
     // A sparse file: its size is all that is looked at.
     const std::string source = Path("huge.bin");
     HANDLE h = CreateFileA(source.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -154,8 +145,7 @@ TEST_F(ZipDll, SourceOf4GiBIsRefusedBeforeAnArchiveIsMade)
     EXPECT_EQ(Attributes(archive), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(ZipDll, ErrorTextStopsWithin255BytesOnACharacterBoundary)
-{
+TEST_F(ZipDll, ErrorTextStopsWithin255BytesOnACharacterBoundary) {
     // Missing sources whose texts run past 255 bytes, one byte apart, so that one of them has a
     // double-byte character across the limit.
     std::set<size_t> lengths;
@@ -177,8 +167,7 @@ TEST_F(ZipDll, ErrorTextStopsWithin255BytesOnACharacterBoundary)
     EXPECT_EQ(lengths, (std::set<size_t>{254, 255}));
 }
 
-TEST_F(ZipDll, SuccessReplacesAnOldFileAndEmptiesTheErrorText)
-{
+TEST_F(ZipDll, SuccessReplacesAnOldFileAndEmptiesTheErrorText) {
     const std::string source = Path("자료.txt");
     const std::string archive = Path("자료.txt.zip");
     WriteBytes(source, "본문 text");

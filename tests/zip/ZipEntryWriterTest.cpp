@@ -44,8 +44,7 @@ struct ReadBack {
     std::vector<unsigned char> data;
 };
 
-ReadBack ReadArchive(const std::vector<unsigned char>& zip)
-{
+ReadBack ReadArchive(const std::vector<unsigned char>& zip) {
     ReadBack r;
     EXPECT_GE(zip.size(), 22u);
     if (zip.size() < 22) return r;
@@ -98,8 +97,7 @@ ReadBack ReadArchive(const std::vector<unsigned char>& zip)
     return r;
 }
 
-std::vector<unsigned char> MixedData(size_t nSize)
-{
+std::vector<unsigned char> MixedData(size_t nSize) {
     std::mt19937 rng(949);
     std::vector<unsigned char> out;
     const std::string line = "반복되는 줄 repeated line\r\n";
@@ -112,8 +110,7 @@ std::vector<unsigned char> MixedData(size_t nSize)
 }
 
 ZipWriteStatus WriteArchive(IZipOutput& output, const std::string& name, const std::vector<unsigned char>& data,
-                            size_t nPiece, ZipDosStamp stamp = {}, uint32_t nAttributes = 0)
-{
+                            size_t nPiece, ZipDosStamp stamp = {}, uint32_t nAttributes = 0) {
     CZipEntryWriter writer(output);
     ZipWriteStatus status = writer.Begin(name, stamp, nAttributes);
     for (size_t at = 0; at < data.size() && status == ZipWriteStatus::Ok; at += nPiece)
@@ -121,8 +118,7 @@ ZipWriteStatus WriteArchive(IZipOutput& output, const std::string& name, const s
     return status == ZipWriteStatus::Ok ? writer.Finish() : status;
 }
 
-TEST(ZipEntryWriter, DataNameStampAndAttributesReadBack)
-{
+TEST(ZipEntryWriter, DataNameStampAndAttributesReadBack) {
     const struct {
         const char* label;
         std::string name;
@@ -150,8 +146,7 @@ TEST(ZipEntryWriter, DataNameStampAndAttributesReadBack)
     }
 }
 
-TEST(ZipEntryWriter, AFailingOutputStopsTheWriteAtThatCall)
-{
+TEST(ZipEntryWriter, AFailingOutputStopsTheWriteAtThatCall) {
     const std::vector<unsigned char> data = MixedData(200000);
     CMemoryOutput counting;
     ASSERT_EQ(WriteArchive(counting, "x.bin", data, 50000), ZipWriteStatus::Ok);
@@ -163,8 +158,7 @@ TEST(ZipEntryWriter, AFailingOutputStopsTheWriteAtThatCall)
     }
 }
 
-TEST(ZipEntryWriter, ANameBeyondItsFieldIsRefused)
-{
+TEST(ZipEntryWriter, ANameBeyondItsFieldIsRefused) {
     CMemoryOutput output;
     CZipEntryWriter writer(output);
     EXPECT_EQ(writer.Begin(std::string(0x10000, 'n'), {}, 0), ZipWriteStatus::TooLarge);

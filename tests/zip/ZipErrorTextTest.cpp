@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(ZipErrorText, ClipKeepsWholeCharactersOnly)
-{
+TEST(ZipErrorText, ClipKeepsWholeCharactersOnly) {
     const struct {
         std::string text;
         size_t max;

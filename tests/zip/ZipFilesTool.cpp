@@ -5,8 +5,7 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ZipLibrary zip;
     if (!zip.Load()) {
         std::printf("pemuMakeZipFile.dll or its exports not found [%lu]\n", GetLastError());

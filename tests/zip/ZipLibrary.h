@@ -11,14 +11,13 @@ struct ZipLibrary {
     MzGetLastErrorProc pfnLastError = nullptr;
 
     // False when the DLL or one of the exports is missing. The DLL stays loaded for the process.
-    bool Load()
-    {
+    bool Load() {
         HMODULE hModule = LoadLibraryA("pemuMakeZipFile.dll");
         if (hModule == nullptr) return false;
-        pfnMakeZip = reinterpret_cast<MzMakeZipFileProc>(
-            reinterpret_cast<void*>(GetProcAddress(hModule, "MZ_MakeZipFile")));
-        pfnLastError = reinterpret_cast<MzGetLastErrorProc>(
-            reinterpret_cast<void*>(GetProcAddress(hModule, "MZ_GetLastError")));
+        pfnMakeZip =
+            reinterpret_cast<MzMakeZipFileProc>(reinterpret_cast<void*>(GetProcAddress(hModule, "MZ_MakeZipFile")));
+        pfnLastError =
+            reinterpret_cast<MzGetLastErrorProc>(reinterpret_cast<void*>(GetProcAddress(hModule, "MZ_GetLastError")));
         return pfnMakeZip != nullptr && pfnLastError != nullptr;
     }
 };

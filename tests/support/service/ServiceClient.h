@@ -16,8 +16,7 @@ std::string ServiceHttpsUrl();
 std::string ServiceRootDir();
 
 // A plain WinINet GET or POST of url (no cache); false when the request could not be made.
-bool ServiceRequest(const char* verb, const std::string& url, std::string& body,
-                    unsigned long* status = nullptr);
+bool ServiceRequest(const char* verb, const std::string& url, std::string& body, unsigned long* status = nullptr);
 
 // The requests the service received whose path starts with prefix, in arrival order. Tests run
 // side by side against one service: give each test its own path and read only that prefix.

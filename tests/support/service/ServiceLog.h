@@ -10,8 +10,8 @@ struct CRecordedRequest {
     uint64_t nSeq = 0;
     std::string strMethod, strTarget, strPath, strVersion;
     bool bTls = false;
-    std::string strServerName;  // TLS server name the client sent, "" when none
-    int nPort = 0;              // the service port it arrived on
+    std::string strServerName;                                 // TLS server name the client sent, "" when none
+    int nPort = 0;                                             // the service port it arrived on
     std::vector<std::pair<std::string, std::string>> headers;  // as received, raw bytes
     uint64_t nBodyLength = 0;
     std::string strSaved;  // file holding the request body, when the query asked to keep it
@@ -24,8 +24,8 @@ struct CRecordedRequest {
     uint64_t nBlocks = 0;     // encrypted blocks received, a partial last one included
     bool bDecryptOk = false;
     std::vector<std::pair<std::string, std::string>> stored;  // service-side path, SHA-256 (hex)
-    std::string strVerdict;   // the service's own check: "[00] ..." or "[NN]ERROR ..."
-    std::string strResult;    // "PEMU-Error-Code" as answered, before Base64; "" when none
+    std::string strVerdict;                                   // the service's own check: "[00] ..." or "[NN]ERROR ..."
+    std::string strResult;  // "PEMU-Error-Code" as answered, before Base64; "" when none
 
     // Value of the first header named name (case-insensitive); "" when absent.
     std::string Header(const std::string& name) const;
