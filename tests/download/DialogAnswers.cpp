@@ -2,10 +2,11 @@
 
 #include "host/support/LibraryDialogs.h"
 
-void AnswerSaveAs(BoxWatcher& watcher, const std::wstring& typed) {
+void AnswerSaveAs(BoxWatcher& watcher, const std::wstring& typed, BeforeAnswer first) {
     watcher.OnWindow(
         IsBrokerSaveAsDialog,
-        [typed](HWND dialog) {
+        [typed, first](HWND dialog) {
+            if (first) first(dialog);
             if (typed.empty())
                 ClickButton(dialog, IDCANCEL);
             else
@@ -21,8 +22,10 @@ static BOOL CALLBACK NoteTitle(HWND child, LPARAM param) {
     return TRUE;
 }
 
-void AnswerPicker(BoxWatcher& watcher, const std::string& select, int button, std::wstring* pTitleSeen) {
-    watcher.OnWindow(IsFolderPicker, [select, button, pTitleSeen](HWND picker) {
+void AnswerPicker(BoxWatcher& watcher, const std::string& select, int button, std::wstring* pTitleSeen,
+                  BeforeAnswer first) {
+    watcher.OnWindow(IsFolderPicker, [select, button, pTitleSeen, first](HWND picker) {
+        if (first) first(picker);
         EnumChildWindows(picker, &NoteTitle, reinterpret_cast<LPARAM>(pTitleSeen));
         SelectFolderAndPress(picker, select, button);
     });

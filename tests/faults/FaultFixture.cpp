@@ -270,9 +270,9 @@ void FaultMatrix::InstallRules(const FaultScenario& s, BoxWatcher& watcher, Seen
         std::function<bool()> reached;
         switch (phase) {
             case Phase::Choosing:
-                // The location dialog is modal to the transfer dialog, which it disables.
-                if (act == Act::CloseBehind || act == Act::KillBroker)
-                    reached = [dialog] { return !IsWindowEnabled(dialog); };
+                // The location dialog is modal to the transfer dialog, which it disables. (A close
+                // behind it is made by the location dialog's rule, below.)
+                if (act == Act::KillBroker) reached = [dialog] { return !IsWindowEnabled(dialog); };
                 break;
             case Phase::Waiting: reached = [callPrefix] { return !ServiceRequests(callPrefix).empty(); }; break;
             case Phase::Receiving:
@@ -308,11 +308,6 @@ void FaultMatrix::InstallRules(const FaultScenario& s, BoxWatcher& watcher, Seen
                 if (seen.cancelEnabledAtPhase) PostMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
                 break;
             case Act::Close: PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-            case Act::CloseBehind:
-                PostMessageW(dialog, WM_CLOSE, 0, 0);
-                // The location dialog is answered once the close has been taken as a cancel.
-                WaitUntil(dialog, [dialog] { return !CancelEnabled(dialog); });
-                break;
             case Act::KillBroker: KillBroker(); break;
             default: break;
         }
@@ -325,10 +320,25 @@ void FaultMatrix::InstallRules(const FaultScenario& s, BoxWatcher& watcher, Seen
         return;
     }
     const bool confirm = !(phase == Phase::Choosing && act == Act::Cancel);
+    BeforeAnswer closeBehind;
+    if (phase == Phase::Choosing && act == Act::CloseBehind) {
+        // The close reaches the transfer dialog behind the location dialog (its owner), and the
+        // location dialog is answered once the close was taken as a cancel, whichever of the two
+        // windows the watcher met first.
+        closeBehind = [&seen](HWND location) {
+            const HWND dialog = GetWindow(location, GW_OWNER);
+            seen.phaseReached = dialog != nullptr && !IsWindowEnabled(dialog);
+            if (!seen.phaseReached) return;
+            seen.cancelEnabledAtPhase = CancelEnabled(dialog);
+            PostMessageW(dialog, WM_CLOSE, 0, 0);
+            WaitUntil(dialog, [dialog] { return !CancelEnabled(dialog); });
+        };
+    }
     if (s.location == Location::SaveAs)
-        AnswerSaveAs(watcher, confirm ? m_dir.Path(s.saveAsName) : std::wstring());
+        AnswerSaveAs(watcher, confirm ? m_dir.Path(s.saveAsName) : std::wstring(), closeBehind);
     else
-        AnswerPicker(watcher, confirm ? s.pickedFolder : std::string(), confirm ? IDOK : IDCANCEL, &seen.pickerTitle);
+        AnswerPicker(watcher, confirm ? s.pickedFolder : std::string(), confirm ? IDOK : IDCANCEL, &seen.pickerTitle,
+                     closeBehind);
 }
 
 FaultMatrix::Call FaultMatrix::PrepareDownload(const FaultScenario& s, Seen& seen) {
