@@ -54,7 +54,9 @@ BOOL CHttpFileTransfer::BrokerCloseFile() {
 
 BOOL CHttpFileTransfer::BrokerRemoveFile(CString strPath) {
     if (!m_pBroker) return FALSE;
-    return BrokerDone(BrokerForCall()->FileDelete(AnsiBstr(strPath)));
+    if (BrokerDone(BrokerForCall()->FileDelete(AnsiBstr(strPath)))) return TRUE;
+    // A failed download leaves no file behind, even when the broker died in the middle of it.
+    return m_bBrokerGone && DeleteFileLeftByGoneBroker(strPath) ? TRUE : FALSE;
 }
 
 void CHttpFileTransfer::BrokerDiscardFile(CString strPath) {

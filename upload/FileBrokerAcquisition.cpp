@@ -39,12 +39,14 @@ BOOL ReleaseFileBroker() {
 }
 
 BOOL BrokerDeleteFile(const CString& strPath) {
-    if (!g_pFileBroker) return FALSE;
+    // Every caller acquired the broker first: no broker here means the transfer found its process
+    // gone and released it. The archive, the check extract or the Excel text goes all the same.
+    if (!g_pFileBroker) return DeleteFileLeftByGoneBroker(strPath) ? TRUE : FALSE;
     const CBstrText path = CBstrText::FromAnsi(strPath, strPath.GetLength());
-    // A failure HRESULT (the broker's process gone, for instance) counts as not deleted.
     const HRESULT hr = g_pFileBroker->FileDelete(path);
-    if (IsBrokerGoneResult(hr)) ReleaseFileBroker();
-    return SUCCEEDED(hr) && hr != S_FALSE;
+    if (!IsBrokerGoneResult(hr)) return SUCCEEDED(hr) && hr != S_FALSE;
+    ReleaseFileBroker();
+    return DeleteFileLeftByGoneBroker(strPath) ? TRUE : FALSE;
 }
 
 BOOL GetZipSaveDir(CString& strDir) {

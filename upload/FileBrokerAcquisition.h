@@ -11,7 +11,8 @@
 BOOL AcquireFileBroker();
 // Releases the broker; always TRUE.
 BOOL ReleaseFileBroker();
-// Asks the broker to delete a file; FALSE without a broker or when it declines.
+// Asks the broker to delete a file; FALSE when it declines. When the broker's process has died,
+// the file is deleted here instead.
 BOOL BrokerDeleteFile(const CString& strPath);
 // The folder in which an upload's zip archive is built, with a trailing backslash.
 BOOL GetZipSaveDir(CString& strDir);

@@ -155,29 +155,27 @@ const std::vector<FaultScenario>& Scenarios() {
             .Mode(0)
             .SaveAs(L"chosen.bin")
             .At(Phase::Choosing, Act::KillBroker),
-        // The file goes through the broker that died with it open: nothing can remove it.
+        // The file was opened by the broker that died: the library removes it itself.
         Download(G::Broker, "BrokerDiesMidBody", kSlowBody)
             .Alone()
             .Size(kSlowBodySize)
             .At(Phase::Receiving, Act::KillBroker)
             .Box(WriteFailed())
-            .Box(ErrorBoxStarting(kReadFailed))
-            .LeavesEmptyFile(),
-        // The upload itself needs no broker, but its temporary files go through the dead one and
-        // stay.
+            .Box(ErrorBoxStarting(kReadFailed)),
+        // The upload itself needs no broker; its temporary files, which the dead broker would
+        // have deleted, are deleted by the library.
         Upload(G::Broker, "BrokerDiesBeforeCompressedUpload")
             .Alone()
             .Compress(1)
             .At(Phase::BeforeCall, Act::KillBroker)
             .Returns(1)
-            .Box(Starting(UploadDone(L"upload checked, ")))
-            .KeepsArchive(),
+            .Box(Starting(UploadDone(L"upload checked, "))),
         Upload(G::Broker, "BrokerDiesBeforeCheckUpload")
             .Alone()
             .Lengths(100, 100)
             .At(Phase::BeforeCall, Act::KillBroker)
             .Returns(1)
-            .ExtractIs(Extract::Kept),
+            .ExtractIs(Extract::Gone),
 
         // Cancel and close in every phase. While a location dialog is open the transfer dialog
         // is disabled; a close that still reaches it (as from the task bar) cancels.
