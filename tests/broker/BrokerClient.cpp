@@ -84,9 +84,14 @@ void RemoveTree(const std::wstring& strDir) {
 
 }  // namespace
 
-CScratchDir::CScratchDir() {
+CScratchDir::CScratchDir(const std::wstring& strBase) {
     wchar_t szTemp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, szTemp);
+    if (strBase.empty()) {
+        GetTempPathW(MAX_PATH, szTemp);
+    } else {
+        CreateDirectoryW(strBase.c_str(), nullptr);
+        swprintf(szTemp, MAX_PATH, L"%ls\\", strBase.c_str());
+    }
     static LONG s_nNext = 0;
     wchar_t szName[64];
     swprintf(szName, 64, L"broker-test-%lu-%lu-%ld", GetCurrentProcessId(), GetTickCount(),

@@ -35,10 +35,11 @@ std::string ReadWholeFile(const std::wstring& strPath);
 bool PathExists(const std::wstring& strPath);
 void WriteWholeFile(const std::wstring& strPath, const std::string& strBytes);
 
-// A fresh folder under the temporary folder, removed with everything in it at the end.
+// A fresh folder under the temporary folder (or under the given folder, made if missing),
+// removed with everything in it at the end.
 class CScratchDir {
 public:
-    CScratchDir();
+    explicit CScratchDir(const std::wstring& strBase = std::wstring());
     ~CScratchDir();
     CScratchDir(const CScratchDir&) = delete;
     CScratchDir& operator=(const CScratchDir&) = delete;

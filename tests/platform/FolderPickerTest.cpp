@@ -77,7 +77,9 @@ protected:
         return false;
     }
 
-    CScratchDir m_scratch;
+    // Not in the temporary folder: Wine's picker finds a folder again only while the times of
+    // every folder on its path stay as they were, and other tests keep adding to that one.
+    CScratchDir m_scratch{L"C:\\vx-folder-picker"};
     CCurrentDirectoryScope m_cwd;  // put back before the scratch folder goes
     COwnerWindow m_owner;
 
