@@ -56,7 +56,7 @@ BOOL CHttpFileTransfer::BrokerRemoveFile(CString strPath) {
     if (!m_pBroker) return FALSE;
     if (BrokerDone(BrokerForCall()->FileDelete(AnsiBstr(strPath)))) return TRUE;
     // A failed download leaves no file behind, even when the broker died in the middle of it.
-    return m_bBrokerGone && DeleteFileLeftByGoneBroker(strPath) ? TRUE : FALSE;
+    return m_bBrokerGone ? DeleteFileLeftByGoneBroker(strPath) : FALSE;
 }
 
 void CHttpFileTransfer::BrokerDiscardFile(CString strPath) {

@@ -20,4 +20,4 @@ inline bool IsBrokerGoneResult(HRESULT hr) {
 // Removes a file the library would have removed through a broker whose process is gone. The
 // broker's open handles went with its process, so this process can remove the file itself;
 // where it may not (a folder only an elevated broker may write), the file stays as it would have.
-inline bool DeleteFileLeftByGoneBroker(const char* pszPath) { return DeleteFileA(pszPath) != FALSE; }
+inline BOOL DeleteFileLeftByGoneBroker(const char* pszPath) { return DeleteFileA(pszPath); }

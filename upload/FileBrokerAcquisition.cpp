@@ -41,12 +41,12 @@ BOOL ReleaseFileBroker() {
 BOOL BrokerDeleteFile(const CString& strPath) {
     // Every caller acquired the broker first: no broker here means the transfer found its process
     // gone and released it. The archive, the check extract or the Excel text goes all the same.
-    if (!g_pFileBroker) return DeleteFileLeftByGoneBroker(strPath) ? TRUE : FALSE;
-    const CBstrText path = CBstrText::FromAnsi(strPath, strPath.GetLength());
-    const HRESULT hr = g_pFileBroker->FileDelete(path);
-    if (!IsBrokerGoneResult(hr)) return SUCCEEDED(hr) && hr != S_FALSE;
-    ReleaseFileBroker();
-    return DeleteFileLeftByGoneBroker(strPath) ? TRUE : FALSE;
+    if (g_pFileBroker) {
+        const HRESULT hr = g_pFileBroker->FileDelete(CBstrText::FromAnsi(strPath, strPath.GetLength()));
+        if (!IsBrokerGoneResult(hr)) return SUCCEEDED(hr) && hr != S_FALSE;
+        ReleaseFileBroker();
+    }
+    return DeleteFileLeftByGoneBroker(strPath);
 }
 
 BOOL GetZipSaveDir(CString& strDir) {

@@ -85,18 +85,18 @@ void RemoveTree(const std::wstring& strDir) {
 }  // namespace
 
 CScratchDir::CScratchDir(const std::wstring& strBase) {
-    wchar_t szTemp[MAX_PATH] = {};
+    wchar_t szParent[MAX_PATH] = {};
     if (strBase.empty()) {
-        GetTempPathW(MAX_PATH, szTemp);
+        GetTempPathW(MAX_PATH, szParent);
     } else {
         CreateDirectoryW(strBase.c_str(), nullptr);
-        swprintf(szTemp, MAX_PATH, L"%ls\\", strBase.c_str());
+        swprintf(szParent, MAX_PATH, L"%ls\\", strBase.c_str());
     }
     static LONG s_nNext = 0;
     wchar_t szName[64];
     swprintf(szName, 64, L"broker-test-%lu-%lu-%ld", GetCurrentProcessId(), GetTickCount(),
              InterlockedIncrement(&s_nNext));
-    m_strDir = std::wstring(szTemp) + szName;
+    m_strDir = std::wstring(szParent) + szName;
     CreateDirectoryW(m_strDir.c_str(), nullptr);
 }
 

@@ -556,7 +556,8 @@ void FaultMatrix::CheckFiles(const FaultScenario& s, const Seen& seen) {
     if (s.compress == 1) {
         const std::string archive = WorkFolder() + (check ? "checkData.tmp" : FileNameOf(seen.target)) + ".zip";
         m_cleanUp.push_back(archive);
-        EXPECT_EQ(AnsiPathExists(archive), s.archiveKept) << archive;
+        // The archive goes whenever the dialog has run, through the broker or without it.
+        EXPECT_FALSE(AnsiPathExists(archive)) << archive;
     }
     if (s.extract != Extract::NotLookedAt) {
         const std::string extract = WorkFolder() + "checkData.tmp";

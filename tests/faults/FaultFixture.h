@@ -105,7 +105,6 @@ struct FaultScenario {
     std::vector<ExpectedBox> boxes;
     Kept kept = Kept::Nothing;  // the download's target
     size_t keptBytes = 0;
-    bool archiveKept = false;  // the upload's zip archive in the work folder
     Extract extract = Extract::NotLookedAt;
 
     // Building the table.
@@ -132,7 +131,6 @@ struct FaultScenario {
     FaultScenario& StoresFirst(size_t n) { kept = Kept::FirstBytes; keptBytes = n; return *this; }
     FaultScenario& LeavesEmptyFile() { kept = Kept::Empty; return *this; }
     FaultScenario& MayKeepWholeRecords() { kept = Kept::WholeRecordsOrNothing; return *this; }
-    FaultScenario& KeepsArchive() { archiveKept = true; return *this; }
     FaultScenario& ExtractIs(Extract e) { extract = e; return *this; }
     // clang-format on
 };
